@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything and runs the whole test suite.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/deps.sh" test
+build=${ORVANTO_BUILD:-$here/build}
+cmake -S "$here" -B "$build" -G Ninja -DORVANTO_TESTS=ON >/dev/null
+cmake --build "$build"
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" "$@"
+echo "--- benchmark: CPU time while the program waits"
+"$build/bench/bench_wait_cpu" 10 || echo "benchmark: the wait used more CPU than it should"
