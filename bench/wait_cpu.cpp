@@ -2,7 +2,7 @@
 // (waitseconds on the real clock, with a one-second timer ticking as in a call).
 #include "platform/RealClock.h"
 #include "platform/Timer.h"
-#include "shell/mod_marrowby.h"
+#include "shell/core/mod_marrowby.h"
 #include "platform/LinuxRegistry.h"
 #include "platform/LinuxSystemInfo.h"
 

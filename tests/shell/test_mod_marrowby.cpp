@@ -4,7 +4,7 @@
 #include "platform/VirtualClock.h"
 #include "platform/doubles/FakeSystemInfo.h"
 #include "platform/doubles/MemoryRegistry.h"
-#include "shell/mod_marrowby.h"
+#include "shell/core/mod_marrowby.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "shell/core/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "shell/core/SettingsStore.h"
 
 #include "platform/Files.h"
 

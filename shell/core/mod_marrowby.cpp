@@ -1,4 +1,4 @@
-#include "shell/mod_marrowby.h"
+#include "shell/core/mod_marrowby.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SettingsKeys.h"
+#include "shell/core/SettingsKeys.h"
 
 #include <QString>
 
