@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/Ports.h"
+#include "shell/ShellContext.h"
+
+namespace shell {
+
+class frm_main;
+
+// The main window's load handler: brings the program into its working state in one fixed order.
+class StartUp {
+public:
+    // How long start-up waits for each completed request of the character before it goes on.
+    static constexpr qint64 kCharacterWaitMs = 20000;
+
+    StartUp(frm_main& window, ShellContext& context, Ports& ports) : m_w(window), m_ctx(context), m_ports(ports) {}
+    void run();
+
+private:
+    void windowPosition();
+    void deviceList();
+    void firstRunOrLine();
+    void restoreOptions();
+    void character();
+    void waitForRequest();
+    void trayIcon();
+
+    frm_main& m_w;
+    ShellContext& m_ctx;
+    Ports& m_ports;
+};
+
+// The tray menu start-up adds, in order: caption, key, default.
+struct TrayMenuItem {
+    const char* caption;
+    const char* key;
+    bool isDefault;
+};
+inline constexpr TrayMenuItem kTrayMenu[9] = {
+    {"-= Menu =-", "menu", true}, {"-", "", false}, {"Minimise", "min", true},
+    {"-", "", false},             {"Maximise", "max", true}, {"-", "", false},
+    {"About Orvanto", "about", true}, {"-", "", false}, {"Exit Orvanto", "exit", true},
+};
+
+} // namespace shell
