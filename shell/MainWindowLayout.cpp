@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPixmap>
 
 namespace shell {
@@ -272,16 +273,16 @@ void buildSettings2(Builder& b, QWidget* page, Settings2Page& s)
     s.Frame2 = b.frame(page, "Frame2", QStringLiteral("Answer and transfer delays"), 120, 1680, 5895, 1260);
     const QString less = QStringLiteral("Click here to decrease the ammount of rings before answer");
     const QString more = QStringLiteral("Click here to increase the ammount of rings before answer");
-    s.Label11 = b.label(s.Frame2, "Label11", QStringLiteral("Answer all calls after"), 120, 405, 3000, 255);
-    s.Command2 = b.button(s.Frame2, "Command2", QStringLiteral("<"), 3180, 360, 315, 315, less);
-    s.txt_rings = b.edit(s.Frame2, "txt_rings", 3540, 360, 600, 315, true);
-    s.Command5 = b.button(s.Frame2, "Command5", QStringLiteral(">"), 4185, 360, 315, 315, more);
-    s.Label12 = b.label(s.Frame2, "Label12", QStringLiteral("rings"), 4590, 405, 1200, 255);
-    s.Label23 = b.label(s.Frame2, "Label23", QStringLiteral("Try to transfer interrogated calls for"), 120, 825, 3000, 255);
-    s.Command3 = b.button(s.Frame2, "Command3", QStringLiteral("<"), 3180, 780, 315, 315, less);
-    s.txt_transfer = b.edit(s.Frame2, "txt_transfer", 3540, 780, 600, 315, true);
-    s.Command6 = b.button(s.Frame2, "Command6", QStringLiteral(">"), 4185, 780, 315, 315, more);
-    s.Label24 = b.label(s.Frame2, "Label24", QStringLiteral("seconds"), 4590, 825, 1200, 255);
+    s.Label11 = b.label(s.Frame2, "Label11", QStringLiteral("Answer all calls after"), 120, 405, 3300, 255);
+    s.Command2 = b.button(s.Frame2, "Command2", QStringLiteral("<"), 3480, 360, 315, 315, less);
+    s.txt_rings = b.edit(s.Frame2, "txt_rings", 3840, 360, 600, 315, true);
+    s.Command5 = b.button(s.Frame2, "Command5", QStringLiteral(">"), 4485, 360, 315, 315, more);
+    s.Label12 = b.label(s.Frame2, "Label12", QStringLiteral("rings"), 4890, 405, 900, 255);
+    s.Label23 = b.label(s.Frame2, "Label23", QStringLiteral("Try to transfer interrogated calls for"), 120, 825, 3300, 255);
+    s.Command3 = b.button(s.Frame2, "Command3", QStringLiteral("<"), 3480, 780, 315, 315, less);
+    s.txt_transfer = b.edit(s.Frame2, "txt_transfer", 3840, 780, 600, 315, true);
+    s.Command6 = b.button(s.Frame2, "Command6", QStringLiteral(">"), 4485, 780, 315, 315, more);
+    s.Label24 = b.label(s.Frame2, "Label24", QStringLiteral("seconds"), 4890, 825, 900, 255);
 }
 
 void buildPictures(Builder& b, QWidget* page, PicturesPage& p)
@@ -332,8 +333,8 @@ void buildAudio(Builder& b, QWidget* page, AudioPage& a)
     for (int i = 0; i < 7; ++i) {
         const Row& r = rows[i];
         AudioRow& row = a.rows[size_t(i)];
-        row.caption = b.label(a.Frame4, r.label, QLatin1String(r.text), 120, tops[i] + 40, 1815, 255);
-        row.path = b.edit(a.Frame4, r.box, 1950, tops[i], 4455 - 1950, 285, true);
+        row.caption = b.label(a.Frame4, r.label, QLatin1String(r.text), 120, tops[i] + 40, 2010, 255);
+        row.path = b.edit(a.Frame4, r.box, 2160, tops[i], 4455 - 2160, 285, true);
         row.play = b.button(a.Frame4, r.play, QStringLiteral("Play"), 4500, tops[i], 495, 255,
                             QStringLiteral("Click here to play the selected wave file"));
         row.change = b.button(a.Frame4, r.change, QStringLiteral("Change"), 5040, tops[i], 735, 255,
@@ -345,7 +346,7 @@ void buildAudio(Builder& b, QWidget* page, AudioPage& a)
 void buildAgent(Builder& b, QWidget* page, AgentPage& a)
 {
     a.page = page;
-    a.Frame8 = b.frame(page, "Frame8", QStringLiteral("MsAgent settings (speaking character)"), 120, 50, 3180, 2940);
+    a.Frame8 = b.frame(page, "Frame8", QStringLiteral("MsAgent settings (speaking character)"), 60, 50, 3540, 2940);
     struct Row {
         QCheckBox** box;
         const char* boxName;
@@ -368,7 +369,7 @@ void buildAgent(Builder& b, QWidget* page, AgentPage& a)
     };
     for (const Row& r : rows) {
         *r.box = b.box(a.Frame8, r.boxName, 120, r.top, QLatin1String(r.tip));
-        *r.label = b.label<ClickLabel>(a.Frame8, r.labelName, QLatin1String(r.text), 450, r.top, 2640, r.height, true);
+        *r.label = b.label<ClickLabel>(a.Frame8, r.labelName, QLatin1String(r.text), 450, r.top, 3000, r.height, true);
     }
     a.Label43 = b.label(a.Frame8, "Label43", QStringLiteral("Speech volume. 1 is quietest and 10 is the loudest"), 120, 1890, 2970, 480, true);
     a.Command25 = b.button(a.Frame8, "Command25", QStringLiteral("<"), 120, 2430, 360, 315);
@@ -376,15 +377,15 @@ void buildAgent(Builder& b, QWidget* page, AgentPage& a)
     a.txt_vol->setText(QStringLiteral("10"));
     a.Command26 = b.button(a.Frame8, "Command26", QStringLiteral(">"), 1170, 2430, 360, 315);
 
-    a.Frame9 = b.frame(page, "Frame9", QStringLiteral("Load a new character"), 3390, 50, 2625, 2940);
+    a.Frame9 = b.frame(page, "Frame9", QStringLiteral("Load a new character"), 3660, 50, 2385, 2940);
     a.Label44 = b.label(a.Frame9, "Label44",
                         QStringLiteral("To load a new MsAgent character, highlight the characters name in the right hand window, "
                                        "then click on the 'Load' button below."),
-                        120, 270, 2385, 1020, true);
-    a.File1 = b.make<FileListBox>(a.Frame9, "File1", 120, 1320, 2385, 1080);
+                        120, 270, 2145, 1020, true);
+    a.File1 = b.make<FileListBox>(a.Frame9, "File1", 120, 1320, 2145, 1080);
     a.File1->setPattern(QStringLiteral("*.acs"));
     a.File1->setToolTip(QStringLiteral("Select a new character from this list, then click on the Load button"));
-    a.Command27 = b.button(a.Frame9, "Command27", QStringLiteral("Load"), 120, 2475, 2385, 345,
+    a.Command27 = b.button(a.Frame9, "Command27", QStringLiteral("Load"), 120, 2475, 2145, 345,
                            QStringLiteral("When you have selected a character from the right hand list, click on the LOAD button"));
 }
 
@@ -399,6 +400,24 @@ void buildDirectory(Builder& b, QWidget* page, DirectoryPage& d)
                            QStringLiteral("Click here to add a new entry to the telephone directory"));
     d.Command29 = b.button(d.Frame10, "Command29", QStringLiteral("Delete contact"), 1920, 280, 1695, 255,
                            QStringLiteral("Click here to delete the selected contact"));
+}
+
+// Fonts differ from machine to machine: a label whose text does not fit its box gets a smaller size.
+void fitText(QLabel* label)
+{
+    if (label->text().isEmpty())
+        return;
+    QFont f = label->font();
+    const QRect box(QPoint(0, 0), label->size());
+    const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    while (f.pointSizeF() > 6.0) {
+        const QRect need = QFontMetrics(f).boundingRect(box, flags | Qt::AlignLeft | Qt::AlignTop, label->text());
+        if (need.width() <= box.width() && need.height() <= box.height())
+            break;
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    if (f != label->font())
+        label->setFont(f);
 }
 
 void link(ClickLabel* l, const QColor& c)
@@ -429,11 +448,15 @@ MainWindowControls buildMainWindowControls(QWidget* form, const Twips& twips, co
 {
     Builder b(twips, platform::Files::join(programFolder, QStringLiteral("skin")));
     MainWindowControls c;
+    // The window's own font, small like a classic dialog font, so the pages hold their texts.
+    QFont base = form->font();
+    base.setPointSizeF(8);
+    form->setFont(base);
     buildStrip(b, form, c.strip);
 
     c.SSTab1 = b.make<QTabWidget>(form, "SSTab1", 0, 2640, 7380, 3495);
     c.SSTab1->setUsesScrollButtons(false);
-    c.SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 4px; }"));
+    c.SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 3px; }"));
     buildCalls(b, b.page(c.SSTab1, kTabCaptions[0]), c.calls);
     buildSettings1(b, b.page(c.SSTab1, kTabCaptions[1]), c.settings1);
     buildSettings2(b, b.page(c.SSTab1, kTabCaptions[2]), c.settings2);
@@ -445,6 +468,8 @@ MainWindowControls buildMainWindowControls(QWidget* form, const Twips& twips, co
 
     // Everything on the strip lies in front of the skin picture.
     c.strip.Image5->lower();
+    for (QLabel* label : form->findChildren<QLabel*>())
+        fitText(label);
     return c;
 }
 

@@ -235,8 +235,8 @@ bool frm_main::pointerEvent(QEvent* event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
     auto* e = static_cast<QMouseEvent*>(event);
-    // The pointer inside the window, in twips; the skin picture sits at the window's origin.
-    const QPointF at = mapFromGlobal(e->globalPosition());
+    // The pointer inside the window in whole pixels, as twips; the skin picture sits at the window's origin.
+    const QPoint at = mapFromGlobal(e->globalPosition().toPoint());
     switch (type) {
     case QEvent::MouseButtonPress:
         Form_MouseDown(e->button(), m_twips.tw(at.x()), m_twips.tw(at.y()));
