@@ -44,7 +44,7 @@ struct CallsFixture : ::testing::Test {
 
     CallsFixture()
     {
-        line.setActionObserver([this](const QString& a) { lineActions.emplace_back(clock.elapsedMs(), a); });
+        line.addActionObserver([this](const QString& a) { lineActions.emplace_back(clock.elapsedMs(), a); });
         calls::CallHooks hooks;
         hooks.checkmessages = [this] { ++checkmessages; };
         hooks.closeDisplay = [this] { ++displayClosed; };
