@@ -60,7 +60,10 @@ CallScript CallScript::fromJson(const QJsonObject& o)
     s.ringIntervalMs = std::clamp(o["ringIntervalMs"].toInt(3000), 100, 60'000);
     for (const auto& v : o["keys"].toArray()) {
         const QJsonObject e = v.toObject();
-        s.keys.push_back({qint64(e["atMs"].toDouble()), e["keys"].toString()});
+        // Only telephone keys reach the line.
+        QString keys = e["keys"].toString();
+        keys.removeIf([](QChar ch) { return !(ch.isDigit() && ch.unicode() < 128) && ch != u'*' && ch != u'#'; });
+        s.keys.push_back({qint64(e["atMs"].toDouble()), keys});
     }
     for (const auto& v : o["talk"].toArray()) {
         const QJsonObject e = v.toObject();
