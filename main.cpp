@@ -7,7 +7,9 @@
 #include "shell/SingleInstance.h"
 #include "shell/core/SettingsStore.h"
 #include "shell/core/mod_marrowby.h"
-#include "shell/frm_main.h"
+#include "platform/line/SimulatedLine.h"
+#include "platform/line/SimulatedLineServer.h"
+#include "shell/Program.h"
 #include "shell/frm_splash.h"
 
 #include <QApplication>
@@ -43,11 +45,12 @@ int main(int argc, char** argv)
     const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     shell::ShellContext context{clock, dialogs, store, marrowby, programFolder, executableName, endProcess};
 
-    // The neighbours (line, calls, records, character, tray, update) plug in here; until then each
-    // port does nothing.
-    shell::Ports ports;
+    // The simulated line is always there, first in the device list; the companion command calls it.
+    platform::line::SimulatedLineProvider simulated(clock);
+    platform::line::SimulatedLineServer lineServer(clock, simulated.line());
 
-    shell::frm_main mainWindow(context, ports);
+    shell::Program program(context, {&simulated});
+    shell::frm_main& mainWindow = program.mainWindow();
     dialogs.setParent(&mainWindow);
     shell::frm_splash splash(clock, instance, programFolder, [&] {
         mainWindow.openDdeSource(dde);
