@@ -82,12 +82,13 @@ void FakeCharacter::startNext()
         return;
     m_running = m_queue.front();
     m_queue.pop_front();
+    const qint64 duration = durationOf(*m_running);
     if (m_running->kind == Kind::Show)
         m_visible = true;
     if (!m_agent.m_completes)
         return;
     std::weak_ptr<bool> alive = m_alive;
-    m_task = m_agent.m_clock.schedule(durationOf(*m_running), [this, alive] {
+    m_task = m_agent.m_clock.schedule(duration, [this, alive] {
         if (alive.expired())
             return;
         m_task = 0;
