@@ -1,7 +1,7 @@
 // The desktop character composed with a plain window standing in for the main window, as the
 // end-to-end tests drive it: start-up's character steps, "Welcome to Orvanto!", then optional
 // sentences, and the program ends after a set time.
-// Usage: orvanto_character_demo [--say TEXT]... [--run-ms N] [--settings INI]
+// Usage: orvanto_character_demo [--say TEXT]... [--run-ms N] [--settings INI] [--set key=value]...
 #include "character/CharacterSubsystem.h"
 #include "platform/LinuxRegistry.h"
 #include "platform/LinuxSystemInfo.h"
@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     QStringList sentences;
     qint64 runMs = 8000;
     QString ini;
+    QStringList assignments;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--say"))
@@ -33,10 +34,15 @@ int main(int argc, char** argv)
             runMs = args[i + 1].toLongLong();
         else if (args[i] == QLatin1String("--settings"))
             ini = args[i + 1];
+        else if (args[i] == QLatin1String("--set"))
+            assignments << args[i + 1];
     }
 
     platform::RealClock clock;
     shell::SettingsStore settings(ini);
+    for (const QString& a : assignments) // key=value of section "data"
+        settings.write(QLatin1String(shell::keys::kApp), QLatin1String(shell::keys::kData), a.section(QLatin1Char('='), 0, 0),
+                       a.section(QLatin1Char('='), 1));
     platform::LinuxSystemInfo system;
     platform::LinuxRegistry registry(QDir::homePath() + QStringLiteral("/.config/orvanto/registry.ini"),
                                      QDir::homePath() + QStringLiteral("/.config/autostart"));
