@@ -51,13 +51,9 @@ class CharacterPort {
 public:
     virtual ~CharacterPort() = default;
     virtual void setGestureCount(int) {}
-    // The load sequence for name, up to and including showing the character.
-    virtual void loadUpToShow(const QString& /*name*/) {}
-    // True while a character is loaded: start-up waits for its requests only then.
-    virtual bool loaded() { return false; }
-    virtual void clearRequestDone() {}
-    virtual bool requestDone() { return false; }
-    virtual void play(const QString& /*animation*/) {}
+    // Start-up's character step: unless switched off, choose, load, show and place the character,
+    // let it play "Alert", and wait for it after each (waits that end even when nothing loads).
+    virtual void startupCharacterStep() {}
     virtual void geniemove() {}
     virtual void stop() {}
 };

@@ -3,22 +3,34 @@
 namespace shell {
 
 namespace {
-Ports portsFor(LinePort& line, CallPort& call, character::Sayer& sayer)
+Ports portsFor(LinePort& line, CallPort& call, CharacterPort& character, character::Sayer& sayer)
 {
     Ports ports;
     ports.line = &line;
     ports.call = &call;
+    ports.character = &character;
     ports.sayer = &sayer;
     return ports;
 }
 } // namespace
 
-Program::Program(ShellContext context, std::vector<platform::line::LineProvider*> lineProviders)
+Program::Program(ShellContext context, std::vector<platform::line::LineProvider*> lineProviders,
+                 std::function<std::unique_ptr<platform::Agent>()> makeAgent)
     : m_devices(std::move(lineProviders)), m_controls(m_devices)
 {
-    m_main = std::make_unique<frm_main>(context, portsFor(m_linePort, m_callPort, m_sayer));
+    m_main = std::make_unique<frm_main>(context, portsFor(m_linePort, m_callPort, m_characterPort, m_sayer));
     MainWindowControls& c = m_main->controls();
     frm_main* window = m_main.get();
+
+    const AgentPage& ag = c.agent;
+    character::CharacterSubsystem::Deps characterDeps{
+        context.clock, context.store, context.marrowby, context.dialogs, window,
+        character::AgentTabControls{ag.chk_noagent, ag.chk_balloon, ag.chk_effects, ag.chk_hide, ag.txt_vol,
+                                    ag.Command25, ag.Command26, ag.File1, ag.Command27},
+        context.programFolder, [window] { window->unload(); }, makeAgent ? makeAgent() : nullptr};
+    m_character = std::make_unique<character::CharacterSubsystem>(std::move(characterDeps));
+    m_characterPort.bind(*m_character);
+    m_sayer.setTarget(&m_character->sayer());
 
     calls::CallHooks hooks;
     hooks.setBusyPointer = [window](bool busy) {
@@ -41,6 +53,8 @@ Program::~Program()
 {
     // Call handling drives the window's widgets: it goes first.
     m_calls.reset();
+    m_sayer.setTarget(nullptr);
+    m_character.reset();
     m_main.reset();
 }
 

@@ -69,7 +69,7 @@ void StartUp::run()
     for (size_t i = 0; i < keys::kAudioKeys.size(); ++i) // 19
         c.audio.rows[i].path->setText(store.getAudio(keys::kAudioKeys[i], m_ctx.programFolder));
 
-    character(); // 20
+    m_ports.character->startupCharacterStep(); // 20
     // 21: whether or not a character was loaded.
     ag.File1->setPath(m_ctx.marrowby.windowsdir() + QStringLiteral("/msagent/chars"));
     m_ports.sayer->say(QStringLiteral("Welcome to Orvanto!")); // 22
@@ -133,41 +133,6 @@ void StartUp::restoreOptions()
     const QString run = m_ctx.marrowby.getregstring(platform::RegRoot::LocalMachine, platform::Registry::runKey(),
                                                     QStringLiteral("Orvanto"), QString());
     tickWhen(s1.chk_lww, !m_ctx.executableName.isEmpty() && run.toLower().contains(m_ctx.executableName.toLower()));
-}
-
-void StartUp::character()
-{
-    SettingsStore& store = m_ctx.store;
-    if (store.get(keys::noagent) != QLatin1String("False"))
-        return;
-    QString name;
-    if (store.get(keys::zarlyused) == QLatin1String("0")) {
-        name = QStringLiteral("Zarly");
-        store.set(keys::zarlyused, QStringLiteral("1"));
-        store.set(keys::character, name);
-    } else {
-        name = store.get(keys::character);
-    }
-    CharacterPort& ch = *m_ports.character;
-    ch.loadUpToShow(name);
-    ch.clearRequestDone();
-    ch.geniemove();
-    waitForRequest();
-    ch.clearRequestDone();
-    ch.play(QStringLiteral("Alert"));
-    waitForRequest();
-}
-
-void StartUp::waitForRequest()
-{
-    CharacterPort& ch = *m_ports.character;
-    platform::Clock& clock = m_ctx.clock;
-    // A character that is not loaded never reports; one that never reports is given up after a while.
-    const qint64 deadline = clock.elapsedMs() + kCharacterWaitMs;
-    const platform::TaskId wake = clock.schedule(kCharacterWaitMs, [] {});
-    while (ch.loaded() && !ch.requestDone() && clock.elapsedMs() < deadline)
-        clock.waitPass();
-    clock.cancel(wake);
 }
 
 void StartUp::trayIcon()

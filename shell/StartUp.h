@@ -10,9 +10,6 @@ class frm_main;
 // The main window's load handler: brings the program into its working state in one fixed order.
 class StartUp {
 public:
-    // How long start-up waits for each completed request of the character before it goes on.
-    static constexpr qint64 kCharacterWaitMs = 20000;
-
     StartUp(frm_main& window, ShellContext& context, Ports& ports) : m_w(window), m_ctx(context), m_ports(ports) {}
     void run();
 
@@ -21,8 +18,6 @@ private:
     void deviceList();
     void firstRunOrLine();
     void restoreOptions();
-    void character();
-    void waitForRequest();
     void trayIcon();
 
     frm_main& m_w;

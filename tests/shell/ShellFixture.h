@@ -58,31 +58,12 @@ struct RecRecords : shell::RecordsPort {
     void loadcontacts() override { j.add(QStringLiteral("loadcontacts")); }
 };
 
-// A character that completes each request after completeAfterMs of virtual time (never when negative).
 struct RecCharacter : shell::CharacterPort {
-    RecCharacter(Journal& j, platform::VirtualClock& clock) : j(j), clock(clock) {}
+    explicit RecCharacter(Journal& j) : j(j) {}
     Journal& j;
-    platform::VirtualClock& clock;
-    bool isLoaded = false;
-    bool done = false;
-    qint64 completeAfterMs = 500;
-    void complete()
-    {
-        if (completeAfterMs >= 0)
-            clock.schedule(completeAfterMs, [this] { done = true; j.add(QStringLiteral("RequestComplete")); });
-    }
     void setGestureCount(int n) override { j.add(QStringLiteral("gesturecount=%1").arg(n)); }
-    void loadUpToShow(const QString& name) override
-    {
-        j.add(QStringLiteral("character.load ") + name);
-        isLoaded = loadSucceeds;
-    }
-    bool loadSucceeds = true;
-    bool loaded() override { return isLoaded; }
-    void clearRequestDone() override { j.add(QStringLiteral("requestdone=False")); done = false; }
-    bool requestDone() override { return done; }
-    void play(const QString& a) override { j.add(QStringLiteral("character.Play ") + a); complete(); }
-    void geniemove() override { j.add(QStringLiteral("geniemove")); if (isLoaded) complete(); }
+    void startupCharacterStep() override { j.add(QStringLiteral("character step")); }
+    void geniemove() override { j.add(QStringLiteral("geniemove")); }
     void stop() override { j.add(QStringLiteral("character.Stop")); }
 };
 
@@ -164,7 +145,7 @@ protected:
     RecLine line{journal};
     RecCall call{journal};
     RecRecords records{journal};
-    RecCharacter character{journal, clock};
+    RecCharacter character{journal};
     RecTray tray{journal};
     RecUpdate update{journal};
     RecSayer sayer{journal};

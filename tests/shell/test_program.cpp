@@ -1,6 +1,7 @@
 // The program as composed: the main window over the real line controls and call handling, on the
 // simulated line and virtual time.
 #include "platform/VirtualClock.h"
+#include "platform/doubles/FakeAgent.h"
 #include "platform/doubles/FakeSystemInfo.h"
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/ScriptedDialogs.h"
@@ -21,12 +22,21 @@ struct ProgramFixture {
     shell::mod_marrowby marrowby{clock, system, registry};
     platform::line::SimulatedLineProvider simulated{clock};
     int ended = 0;
+    platform::FakeAgent* agent = nullptr;
+    bool plantZarly = true;
     std::unique_ptr<shell::Program> program;
 
     void start()
     {
         shell::ShellContext ctx{clock, dialogs, store, marrowby, folder.path(), QStringLiteral("orvanto"), [this] { ++ended; }};
-        program = std::make_unique<shell::Program>(ctx, std::vector<platform::line::LineProvider*>{&simulated});
+        auto makeAgent = [this]() -> std::unique_ptr<platform::Agent> {
+            auto fake = std::make_unique<platform::FakeAgent>(clock);
+            if (plantZarly)
+                fake->plantFile(QStringLiteral("Zarly.acs"));
+            agent = fake.get();
+            return fake;
+        };
+        program = std::make_unique<shell::Program>(ctx, std::vector<platform::line::LineProvider*>{&simulated}, makeAgent);
         program->mainWindow().Form_Load();
     }
     shell::MainWindowControls& c() { return program->mainWindow().controls(); }
@@ -74,4 +84,34 @@ TEST(Program, ALaterRunOpensTheStoredLineAndARingingCallBlinksTheActivityLamp)
     EXPECT_FALSE(f.program->mainWindow().Form_Unload());
     EXPECT_FALSE(f.simulated.line().isOpen());
     EXPECT_EQ(f.simulated.line().callState(), platform::line::SimulatedLine::CallState::None);
+}
+
+TEST(Program, StartUpLoadsTheCharacterThatWelcomesTheUser)
+{
+    ProgramFixture f;
+    f.store.set(shell::keys::modem, "0");
+    f.start();
+    const QStringList log = f.agent->log();
+    const auto at = [&](const QString& prefix) {
+        for (int i = 0; i < log.size(); ++i)
+            if (log[i].startsWith(prefix))
+                return i;
+        return -1;
+    };
+    ASSERT_GE(at("Zarly: Show"), 0) << log.join("\n").toStdString();
+    EXPECT_LT(at("Zarly: Show"), at("Zarly: Play Alert"));
+    EXPECT_LT(at("Zarly: Play Alert"), at("Zarly: Speak"));
+    EXPECT_TRUE(f.agent->logged("Zarly: Speak").last().endsWith("Welcome to Orvanto!"));
+    EXPECT_EQ(f.store.get(shell::keys::zarlyused), QString("1"));
+}
+
+TEST(Program, StartUpGoesOnAtOnceWhenTheCharacterFileIsMissing)
+{
+    ProgramFixture f;
+    f.store.set(shell::keys::modem, "0");
+    f.plantZarly = false;
+    f.start();
+    EXPECT_LT(f.clock.elapsedMs(), 100);
+    EXPECT_TRUE(f.simulated.line().isOpen());
+    EXPECT_TRUE(f.agent->logged("Zarly:").isEmpty());
 }

@@ -37,8 +37,7 @@ TEST_F(StartUpTest, LaterRunCallsEveryNeighbourInTheLoadHandlersOrder)
         "line.DeviceID=2", "line.START", "geniemove", // START, then shrink parks the character
         "gesturecount=1",
         "callabandoned=1", "checkmessages", "fillCallsList", "newcallcount=0", "loadcontacts",
-        "character.load Merla", "requestdone=False", "geniemove", "RequestComplete",
-        "requestdone=False", "character.Play Alert", "RequestComplete",
+        "character step",
         "say Welcome to Orvanto!",
         "tray.create",
         "tray.AddMenuItem -= Menu =-|menu|True", "tray.AddMenuItem -||False", "tray.AddMenuItem Minimise|min|True",
@@ -54,7 +53,6 @@ TEST_F(StartUpTest, LaterRunCallsEveryNeighbourInTheLoadHandlersOrder)
     EXPECT_EQ(c().settings1.ComboDevice->count(), 3);
     EXPECT_FALSE(tray.icon.isNull()) << "the tray gets the picture of imgicon";
     EXPECT_TRUE(window().isVisible());
-    EXPECT_EQ(data("character"), QString("Merla")) << "a later start leaves the character keys alone";
 }
 
 TEST_F(StartUpTest, FirstRunAsksForTheModemOnSettings1AndStaysExpanded)
@@ -70,8 +68,8 @@ TEST_F(StartUpTest, FirstRunAsksForTheModemOnSettings1AndStaysExpanded)
     // Said before the box, while no character can be heard yet; the welcome comes after the character.
     const qsizetype setUp = journal.entries.indexOf("say You need to set up Orvanto for the first time!");
     ASSERT_GE(setUp, 0);
-    EXPECT_LT(setUp, journal.entries.indexOf("character.load Zarly"));
-    EXPECT_GT(journal.entries.indexOf("say Welcome to Orvanto!"), journal.entries.indexOf("character.Play Alert"));
+    EXPECT_LT(setUp, journal.entries.indexOf("character step"));
+    EXPECT_GT(journal.entries.indexOf("say Welcome to Orvanto!"), journal.entries.indexOf("character step"));
 
     EXPECT_FALSE(journal.has("line.START"));
     EXPECT_EQ(journal.count("line.DeviceID=0"), 1);
@@ -80,9 +78,6 @@ TEST_F(StartUpTest, FirstRunAsksForTheModemOnSettings1AndStaysExpanded)
     EXPECT_EQ(window().heightTw(), shell::frm_main::kExpandedHeight);
     EXPECT_EQ(c().settings1.ComboDevice->currentText(), QString("Please select a modem from this list"));
     EXPECT_EQ(c().settings1.ComboDevice->itemText(1), QString("Voice Modem B"));
-    // The very first start of the character chooses the default one.
-    EXPECT_EQ(data("zarlyused"), QString("1"));
-    EXPECT_EQ(data("character"), QString("Zarly"));
 }
 
 TEST_F(StartUpTest, TheMainWindowIsShownOnlyAfterTheSetUpBoxIsClosed)
@@ -215,42 +210,6 @@ TEST_F(StartUpTest, DefaultPositionIs200And200)
     EXPECT_EQ(window().topTw(), 200);
 }
 
-TEST_F(StartUpTest, NoCharacterUnlessNoagentIsExactlyFalse)
-{
-    for (const char* noagent : {"false", "True"}) {
-        Journal j;
-        RecCharacter ch(j, clock);
-        TempFolder folder;
-        shell::SettingsStore s(folder.file("settings.ini"));
-        s.write("withheld", "data", "noagent", noagent);
-        s.write("withheld", "data", "modem", "0");
-        shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
-        shell::frm_main w(ctx, shell::Ports{nullptr, nullptr, nullptr, &ch});
-        w.Form_Load();
-        EXPECT_FALSE(j.has("character.load Zarly")) << noagent;
-        EXPECT_EQ(w.controls().agent.chk_noagent->isChecked(), QString(noagent) == "True") << noagent;
-        EXPECT_EQ(s.read("withheld", "data", "zarlyused", "<absent>"), QString("<absent>")) << noagent;
-    }
-}
-
-TEST_F(StartUpTest, CharacterWaitsEndWhenNothingIsLoadedOrNothingCompletes)
-{
-    setData("modem", "0");
-    character.loadSucceeds = false;
-    started();
-    EXPECT_EQ(clock.elapsedMs(), 0) << "no wait for a character that is not loaded";
-    EXPECT_TRUE(journal.has("say Welcome to Orvanto!"));
-}
-
-TEST_F(StartUpTest, CharacterThatNeverReportsIsGivenUpAfterEachWait)
-{
-    setData("modem", "0");
-    character.completeAfterMs = -1;
-    started();
-    EXPECT_EQ(clock.elapsedMs(), 2 * shell::StartUp::kCharacterWaitMs);
-    EXPECT_TRUE(journal.has("tray.create"));
-}
-
 TEST_F(StartUpTest, FileListPointsAtTheCharacterFolderOfTheSystemFolder)
 {
     TempFolder windows;
@@ -273,9 +232,8 @@ TEST_F(StartUpTest, HiddenSettingIsAppliedAtTheFirstTimerTickNotAtStartUp)
     setData("modem", "0");
     setData("hide", "True");
     started();
-    const qint64 loaded = 2 * 500; // the character's two requests
     EXPECT_TRUE(window().isVisible());
-    clock.advance(shell::frm_main::kTimerHideMs - loaded - 1);
+    clock.advance(shell::frm_main::kTimerHideMs - clock.elapsedMs() - 1);
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(journal.has("updatecheck"));
     clock.advance(1);
