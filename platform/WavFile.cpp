@@ -5,48 +5,70 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
 namespace {
 
-struct Parsed {
-    WavFormat format;
+using Sample = PcmFormat::Sample;
+
+quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
+quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
+
+void put16(QByteArray& out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+void put32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+// Prompts and messages are small; a file of hundreds of megabytes is not a sound we play.
+constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
+
+struct Chunks {
+    WavFormat header;
+    quint16 tag = 0; // the plain tag, also for WAVE_FORMAT_EXTENSIBLE
     qint64 dataOffset = 0;
 };
 
-quint32 u32(const char* p) { return qFromLittleEndian<quint32>(p); }
-quint16 u16(const char* p) { return qFromLittleEndian<quint16>(p); }
-
-// Walks the RIFF chunks; the header alone is enough to know the format and the data's extent.
-std::optional<Parsed> parseHeader(const QByteArray& head, qint64 fileSize)
+// Walks the RIFF chunks of bytes (the head of a file of fileSize bytes) up to the data chunk.
+std::optional<Chunks> walk(const QByteArray& bytes, qint64 fileSize)
 {
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
         return std::nullopt;
-    Parsed out;
+    Chunks out;
     bool haveFmt = false;
     qint64 pos = 12;
-    while (pos + 8 <= head.size()) {
-        const QByteArray id = head.mid(pos, 4);
-        const qint64 size = u32(head.constData() + pos + 4);
+    while (pos + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(pos, 4);
+        const qint64 size = le32(bytes.constData() + pos + 4);
         const qint64 body = pos + 8;
         if (id == "fmt ") {
-            if (size < 16 || body + 16 > head.size())
+            const qint64 available = std::min<qint64>(size, bytes.size() - body);
+            if (available < 16)
                 return std::nullopt;
-            const char* f = head.constData() + body;
-            out.format.formatTag = u16(f);
-            out.format.channels = u16(f + 2);
-            out.format.sampleRate = int(u32(f + 4));
-            out.format.bitsPerSample = u16(f + 14);
+            const char* f = bytes.constData() + body;
+            out.header.formatTag = le16(f);
+            out.header.channels = le16(f + 2);
+            out.header.sampleRate = int(le32(f + 4));
+            out.header.bitsPerSample = le16(f + 14);
+            out.tag = quint16(out.header.formatTag);
+            if (out.tag == 0xFFFE && available >= 26)
+                out.tag = le16(f + 24); // the sub-format GUID begins with the plain tag
             haveFmt = true;
         } else if (id == "data") {
-            if (!haveFmt)
+            if (!haveFmt || out.header.channels <= 0 || out.header.sampleRate <= 0 || out.header.bitsPerSample <= 0)
                 return std::nullopt;
             out.dataOffset = body;
             // A recorder that died before fixing its sizes leaves them wrong: trust the file's end.
-            out.format.dataBytes = std::min<qint64>(size, fileSize - body);
-            if (out.format.channels <= 0 || out.format.sampleRate <= 0 || out.format.bitsPerSample <= 0)
-                return std::nullopt;
+            out.header.dataBytes = std::max<qint64>(0, std::min<qint64>(size, fileSize - body));
             return out;
         }
         pos = body + size + (size & 1);
@@ -54,43 +76,61 @@ std::optional<Parsed> parseHeader(const QByteArray& head, qint64 fileSize)
     return std::nullopt;
 }
 
-std::optional<PcmSound> toLineSound(const Parsed& p, const QByteArray& bytes)
+std::optional<Sample> sampleOf(quint16 tag, int bits)
 {
-    const WavFormat& f = p.format;
-    if (f.formatTag != 1 || (f.bitsPerSample != 8 && f.bitsPerSample != 16))
+    switch (tag) {
+    case 1:
+        if (bits == 8)
+            return Sample::U8;
+        if (bits == 16)
+            return Sample::S16;
+        if (bits == 24)
+            return Sample::S24;
+        if (bits == 32)
+            return Sample::S32;
         return std::nullopt;
-    const int bytesPerSample = f.bitsPerSample / 8;
-    const qint64 frameBytes = qint64(bytesPerSample) * f.channels;
-    const qint64 frames = f.dataBytes / frameBytes;
-    const char* data = bytes.constData() + p.dataOffset;
-    std::vector<double> mono(static_cast<size_t>(frames));
-    for (qint64 i = 0; i < frames; ++i) {
-        double sum = 0;
-        for (int c = 0; c < f.channels; ++c) {
-            const char* s = data + i * frameBytes + c * bytesPerSample;
-            sum += bytesPerSample == 2 ? double(qint16(u16(s))) : (double(quint8(*s)) - 128.0) * 256.0;
-        }
-        mono[size_t(i)] = sum / f.channels;
+    case 3: return bits == 32 ? std::optional(Sample::Float32) : std::nullopt;
+    case 6: return bits == 8 ? std::optional(Sample::ALaw) : std::nullopt;
+    case 7: return bits == 8 ? std::optional(Sample::ULaw) : std::nullopt;
+    default: return std::nullopt;
     }
-    PcmSound out;
-    if (f.sampleRate == PcmSound::kRate) {
-        out.samples.reserve(mono.size());
-        for (double v : mono)
-            out.samples.push_back(int16_t(std::lround(v)));
-        return out;
+}
+
+int16_t alaw(quint8 v)
+{
+    v ^= 0x55;
+    int t = (v & 0x0F) << 4;
+    const int seg = (v & 0x70) >> 4;
+    t = seg == 0 ? t + 8 : seg == 1 ? t + 0x108 : (t + 0x108) << (seg - 1);
+    return int16_t((v & 0x80) ? t : -t);
+}
+
+int16_t ulaw(quint8 v)
+{
+    v = quint8(~v);
+    int t = ((v & 0x0F) << 3) + 0x84;
+    t <<= (v & 0x70) >> 4;
+    return int16_t((v & 0x80) ? (0x84 - t) : (t - 0x84));
+}
+
+// One sample as a 16-bit value.
+int16_t sample16(Sample s, const char* p)
+{
+    switch (s) {
+    case Sample::U8: return int16_t((int(quint8(*p)) - 128) * 256);
+    case Sample::S16: return int16_t(le16(p));
+    case Sample::S24: return int16_t((int(quint8(p[1])) | (int(qint8(p[2])) << 8)));
+    case Sample::S32: return int16_t(qint32(le32(p)) >> 16);
+    case Sample::Float32: {
+        float f;
+        const quint32 bits = le32(p);
+        std::memcpy(&f, &bits, 4);
+        return int16_t(std::clamp(std::lround(double(f) * 32767.0), -32768L, 32767L));
     }
-    // Linear interpolation is enough for telephone prompts.
-    const qint64 outCount = frames * PcmSound::kRate / f.sampleRate;
-    out.samples.reserve(size_t(outCount));
-    for (qint64 i = 0; i < outCount; ++i) {
-        const double src = double(i) * f.sampleRate / PcmSound::kRate;
-        const qint64 a = qint64(src);
-        const double t = src - double(a);
-        const double va = mono[size_t(a)];
-        const double vb = a + 1 < frames ? mono[size_t(a + 1)] : va;
-        out.samples.push_back(int16_t(std::clamp(std::lround(va + (vb - va) * t), -32768L, 32767L)));
+    case Sample::ALaw: return alaw(quint8(*p));
+    case Sample::ULaw: return ulaw(quint8(*p));
     }
-    return out;
+    return 0;
 }
 
 } // namespace
@@ -106,58 +146,147 @@ std::optional<WavFormat> WavFile::readFormat(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const auto p = parseHeader(f.read(64 * 1024), f.size());
-    if (!p)
+    const auto c = walk(f.read(64 * 1024), f.size());
+    if (!c)
         return std::nullopt;
-    return p->format;
+    return c->header;
+}
+
+std::optional<WavSound> WavFile::read(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return std::nullopt;
+    return parse(file.readAll());
+}
+
+std::optional<WavSound> WavFile::parse(const QByteArray& bytes)
+{
+    const auto c = walk(bytes, bytes.size());
+    if (!c)
+        return std::nullopt;
+    const auto sample = sampleOf(c->tag, c->header.bitsPerSample);
+    const int channels = c->header.channels;
+    const int rate = c->header.sampleRate;
+    if (!sample || channels > 8 || rate < 1000 || rate > 384000)
+        return std::nullopt;
+    const PcmFormat format{*sample, rate, channels};
+    const qint64 usable = c->header.dataBytes - c->header.dataBytes % format.bytesPerFrame();
+    return WavSound{format, bytes.mid(c->dataOffset, usable)};
+}
+
+QByteArray WavFile::encode(const WavSound& sound)
+{
+    const PcmFormat& f = sound.format;
+    quint16 tag = 1;
+    if (f.sample == Sample::Float32)
+        tag = 3;
+    else if (f.sample == Sample::ALaw)
+        tag = 6;
+    else if (f.sample == Sample::ULaw)
+        tag = 7;
+    const quint16 blockAlign = quint16(f.bytesPerFrame());
+    QByteArray out;
+    out.reserve(44 + sound.data.size() + 1);
+    out.append("RIFF");
+    put32(out, quint32(36 + sound.data.size() + (sound.data.size() & 1)));
+    out.append("WAVEfmt ");
+    put32(out, 16);
+    put16(out, tag);
+    put16(out, quint16(f.channels));
+    put32(out, quint32(f.rate));
+    put32(out, quint32(f.rate) * blockAlign);
+    put16(out, blockAlign);
+    put16(out, quint16(f.bytesPerSample() * 8));
+    out.append("data");
+    put32(out, quint32(sound.data.size()));
+    out.append(sound.data);
+    if (sound.data.size() & 1)
+        out.append('\0');
+    return out;
+}
+
+bool WavFile::write(const QString& path, const WavSound& sound)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = encode(sound);
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+WavSound WavFile::toPcm16(const WavSound& sound)
+{
+    const PcmFormat& f = sound.format;
+    if (f.sample == Sample::S16)
+        return sound;
+    const int width = f.bytesPerSample();
+    const qint64 count = sound.data.size() / width;
+    WavSound out{PcmFormat{Sample::S16, f.rate, f.channels}, QByteArray()};
+    out.data.reserve(count * 2);
+    for (qint64 i = 0; i < count; ++i)
+        put16(out.data, quint16(sample16(f.sample, sound.data.constData() + i * width)));
+    return out;
+}
+
+PcmSound WavFile::toLineSound(const WavSound& sound)
+{
+    const PcmFormat& f = sound.format;
+    const int width = f.bytesPerSample();
+    const qint64 frameBytes = f.bytesPerFrame();
+    const qint64 frames = frameBytes > 0 ? sound.data.size() / frameBytes : 0;
+    const char* data = sound.data.constData();
+    std::vector<double> mono(static_cast<size_t>(frames));
+    for (qint64 i = 0; i < frames; ++i) {
+        double sum = 0;
+        for (int c = 0; c < f.channels; ++c)
+            sum += sample16(f.sample, data + i * frameBytes + c * width);
+        mono[size_t(i)] = sum / f.channels;
+    }
+    PcmSound out;
+    if (f.rate == PcmSound::kRate) {
+        out.samples.reserve(mono.size());
+        for (double v : mono)
+            out.samples.push_back(int16_t(std::lround(v)));
+        return out;
+    }
+    // Linear interpolation is enough for telephone prompts.
+    const qint64 outCount = frames * PcmSound::kRate / f.rate;
+    out.samples.reserve(size_t(outCount));
+    for (qint64 i = 0; i < outCount; ++i) {
+        const double src = double(i) * f.rate / PcmSound::kRate;
+        const qint64 a = qint64(src);
+        const double t = src - double(a);
+        const double va = mono[size_t(a)];
+        const double vb = a + 1 < frames ? mono[size_t(a + 1)] : va;
+        out.samples.push_back(int16_t(std::clamp(std::lround(va + (vb - va) * t), -32768L, 32767L)));
+    }
+    return out;
 }
 
 std::optional<PcmSound> WavFile::parseAsLineSound(const QByteArray& bytes)
 {
-    const auto p = parseHeader(bytes, bytes.size());
-    if (!p)
+    const auto sound = parse(bytes);
+    if (!sound)
         return std::nullopt;
-    return toLineSound(*p, bytes);
+    return toLineSound(*sound);
 }
 
 std::optional<PcmSound> WavFile::readAsLineSound(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto sound = read(path);
+    if (!sound)
         return std::nullopt;
-    return parseAsLineSound(f.readAll());
+    return toLineSound(*sound);
 }
 
 QByteArray WavFile::encode(const PcmSound& sound)
 {
-    const quint32 dataBytes = quint32(sound.samples.size() * 2);
-    QByteArray out;
-    out.reserve(int(44 + dataBytes));
-    auto put32 = [&out](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        out.append(b, 4);
-    };
-    auto put16 = [&out](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        out.append(b, 2);
-    };
-    out.append("RIFF");
-    put32(36 + dataBytes);
-    out.append("WAVEfmt ");
-    put32(16);
-    put16(1); // PCM
-    put16(1); // mono
-    put32(PcmSound::kRate);
-    put32(PcmSound::kRate * 2);
-    put16(2);
-    put16(16);
-    out.append("data");
-    put32(dataBytes);
+    QByteArray data;
+    data.reserve(qsizetype(sound.samples.size() * 2));
     for (int16_t s : sound.samples)
-        put16(quint16(s));
-    return out;
+        put16(data, quint16(s));
+    return encode(WavSound{PcmFormat{Sample::S16, PcmSound::kRate, 1}, data});
 }
 
 bool WavFile::write(const QString& path, const PcmSound& sound)

@@ -300,7 +300,7 @@ bool SimulatedLine::recordStart(const QString& wavPath)
     if (m_recording || wavPath.isEmpty())
         return false;
     // The file exists from the start, as on a real recorder.
-    if (!WavFile::write(wavPath, {}))
+    if (!WavFile::write(wavPath, PcmSound{}))
         return false;
     m_recording = true;
     m_recordPath = wavPath;

@@ -1,6 +1,6 @@
 #include "platform/sound/NullSoundOutput.h"
 
-#include "platform/sound/WavFile.h"
+#include "platform/WavFile.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include "platform/sound/PulseSoundOutput.h"
 
 #include "platform/sound/NullSoundOutput.h"
-#include "platform/sound/WavFile.h"
+#include "platform/WavFile.h"
 
 #include <QMetaObject>
 

@@ -4,7 +4,7 @@
 #include "platform/character/SpeechText.h"
 #include "platform/doubles/FakeSoundOutput.h"
 #include "platform/sound/NullSoundOutput.h"
-#include "platform/sound/WavFile.h"
+#include "platform/WavFile.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -117,22 +117,6 @@ TEST(SpeechText, TagsAreReadAndTheTextStaysPlain)
         EXPECT_EQ(t.ssml, QString::fromUtf8(c.ssml)) << c.in;
         EXPECT_EQ(t.volume, c.volume) << c.in;
     }
-}
-
-TEST(WavFile, WritesAndReadsBackAndRefusesBadFiles)
-{
-    TempFolder tmp;
-    WavSound s{PcmFormat{PcmFormat::Sample::S16, 8000, 1}, QByteArray(16000, '\x05')};
-    ASSERT_TRUE(WavFile::write(tmp.file("a.wav"), s));
-    const auto back = WavFile::read(tmp.file("a.wav"));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->format.rate, 8000);
-    EXPECT_EQ(back->format.durationMs(back->data.size()), 1000);
-    EXPECT_EQ(back->data, s.data);
-    EXPECT_FALSE(WavFile::read(tmp.write("bad.wav", "RIFF....WAVEjunk")));
-    EXPECT_FALSE(WavFile::read(tmp.file("missing.wav")));
-    QByteArray cut = WavFile::encode(s).left(44 + 1001); // a half frame at the end is dropped
-    EXPECT_EQ(WavFile::parse(cut)->data.size(), 1000);
 }
 
 TEST(NullSound, LastsAsLongAsTheSoundAndReportsItsEnd)

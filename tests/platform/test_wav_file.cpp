@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 // A PCM WAV of any shape, built by hand so the reader is not checked against its own writer.
-QByteArray pcmWav(int rate, int channels, int bits, const QByteArray& data)
+QByteArray pcmWav(int rate, int channels, int bits, const QByteArray& data, quint16 tag = 1)
 {
     QByteArray b;
     auto p32 = [&](quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); };
@@ -18,7 +18,7 @@ QByteArray pcmWav(int rate, int channels, int bits, const QByteArray& data)
     b.append("RIFF");
     p32(4 + 8 + 16 + 8 + 6 + 8 + quint32(data.size()));
     b.append("WAVEfmt ");
-    p32(16); p16(1); p16(quint16(channels)); p32(quint32(rate));
+    p32(16); p16(tag); p16(quint16(channels)); p32(quint32(rate));
     p32(quint32(rate * channels * bits / 8)); p16(quint16(channels * bits / 8)); p16(quint16(bits));
     b.append("LIST"); p32(6); b.append("INFO\0\0", 6); // a chunk the reader must step over
     b.append("data"); p32(quint32(data.size()));
@@ -73,9 +73,8 @@ TEST(WavFile, MissingOrNonWavFilesAreNotSounds)
     TempFolder tmp;
     EXPECT_FALSE(WavFile::readFormat(tmp.file("none.wav")));
     EXPECT_FALSE(WavFile::readAsLineSound(tmp.write("text.wav", "this is not a wave file")));
-    QByteArray mulaw = pcmWav(8000, 1, 8, QByteArray(100, 0));
-    mulaw[20] = 7; // format tag: mu-law
-    EXPECT_FALSE(WavFile::parseAsLineSound(mulaw));
+    // An encoding we cannot decode (ADPCM) is no sound rather than noise.
+    EXPECT_FALSE(WavFile::parseAsLineSound(pcmWav(8000, 1, 4, QByteArray(100, 0), 2)));
 }
 
 TEST(WavFile, ADataSizeBeyondTheFileIsCutToTheFile)
@@ -85,4 +84,56 @@ TEST(WavFile, ADataSizeBeyondTheFileIsCutToTheFile)
     const auto s = WavFile::parseAsLineSound(bytes);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->durationMs(), 100);
+}
+
+TEST(WavFile, WritesAndReadsBackAndRefusesBadFiles)
+{
+    TempFolder tmp;
+    WavSound s{PcmFormat{PcmFormat::Sample::S16, 8000, 1}, QByteArray(16000, '\x05')};
+    ASSERT_TRUE(WavFile::write(tmp.file("a.wav"), s));
+    const auto back = WavFile::read(tmp.file("a.wav"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->format.rate, 8000);
+    EXPECT_EQ(back->format.durationMs(back->data.size()), 1000);
+    EXPECT_EQ(back->data, s.data);
+    EXPECT_FALSE(WavFile::read(tmp.write("bad.wav", "RIFF....WAVEjunk")));
+    EXPECT_FALSE(WavFile::read(tmp.file("missing.wav")));
+    QByteArray cut = WavFile::encode(s).left(44 + 1001); // a half frame at the end is dropped
+    EXPECT_EQ(WavFile::parse(cut)->data.size(), 1000);
+}
+
+TEST(WavFile, EveryEncodingWeReadBecomesTheSameLineSound)
+{
+    // One loud positive half-wave then a negative one, 8 frames each, in each encoding.
+    struct Case {
+        const char* name;
+        quint16 tag;
+        int bits;
+        QByteArray high, low; // one sample
+    };
+    auto le = [](qint64 v, int bytes) { QByteArray b; for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF)); return b; };
+    float fh = 0.5f, fl = -0.5f;
+    QByteArray floatHigh(reinterpret_cast<const char*>(&fh), 4), floatLow(reinterpret_cast<const char*>(&fl), 4);
+    const Case cases[] = {
+        {"8-bit", 1, 8, QByteArray(1, char(128 + 64)), QByteArray(1, char(128 - 64))},
+        {"16-bit", 1, 16, le(16384, 2), le(-16384, 2)},
+        {"24-bit", 1, 24, le(16384 << 8, 3), le(-16384 << 8, 3)},
+        {"32-bit", 1, 32, le(qint64(16384) << 16, 4), le(qint64(-16384) << 16, 4)},
+        {"float", 3, 32, floatHigh, floatLow},
+        {"mu-law", 7, 8, QByteArray(1, char(0x8F)), QByteArray(1, char(0x0F))},
+        {"a-law", 6, 8, QByteArray(1, char(0xBA)), QByteArray(1, char(0x3A))},
+    };
+    for (const Case& c : cases) {
+        const QByteArray data = c.high.repeated(8) + c.low.repeated(8);
+        const auto line = WavFile::parseAsLineSound(pcmWav(8000, 1, c.bits, data, c.tag));
+        ASSERT_TRUE(line) << c.name;
+        ASSERT_EQ(line->samples.size(), 16u) << c.name;
+        for (int i = 0; i < 16; ++i) {
+            const int want = i < 8 ? 16384 : -16384;
+            EXPECT_NEAR(line->samples[size_t(i)], want, 700) << c.name << " sample " << i;
+        }
+        const WavSound pcm16 = WavFile::toPcm16(*WavFile::parse(pcmWav(8000, 1, c.bits, data, c.tag)));
+        EXPECT_EQ(pcm16.format.sample, PcmFormat::Sample::S16) << c.name;
+        EXPECT_EQ(pcm16.data.size(), 32) << c.name;
+    }
 }
