@@ -69,7 +69,7 @@ bool portInUse(int port)
 
 void SipEngine::quietStackLog()
 {
-    linphone::LoggingService::get()->setLogLevel(qEnvironmentVariableIsSet("ORVANTO_SIP_DEBUG")
+    linphone::LoggingService::get()->setLogLevel(!qEnvironmentVariableIsEmpty("ORVANTO_SIP_DEBUG")
                                                      ? linphone::LogLevel::Message
                                                      : linphone::LogLevel::Error);
 }
@@ -169,6 +169,8 @@ public:
             stop();
             return EngineError::StackFailed;
         }
+        if (!s.watchNetwork)
+            m_core->setNetworkReachable(true);
         if (s.account && !addAccount(factory, *s.account)) {
             stop();
             return EngineError::StackFailed;

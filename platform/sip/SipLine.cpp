@@ -106,6 +106,7 @@ void SipLine::close()
     m_playList.detach();
     m_engine.reset();
     m_open = false;
+    m_registered = false;
     m_fault = EngineError::None;
     m_callActive = false;
     m_connected = false;
@@ -221,11 +222,11 @@ void SipLine::finishRecording()
 
 void SipLine::onRegistration(bool registered)
 {
-    if (registered && m_fault != EngineError::None && m_fault != EngineError::RegistrarRefused) {
-        // The network or the registrar is back: the line works again.
+    m_registered = registered;
+    // The network or the registrar is back: the line works again.
+    if (registered && m_fault != EngineError::RegistrarRefused)
         m_fault = EngineError::None;
-        changed();
-    }
+    changed();
 }
 
 void SipLine::onFault(EngineError why)

@@ -51,6 +51,8 @@ public:
     bool isOpen() const;
     // 0 unless the last operation failed, else an EngineError value.
     int lastError() const { return m_lastError; }
+    // An account line: its registrar has taken the registration.
+    bool registered() const { return m_registered; }
 
     bool answer();
     bool callActive() const { return m_callActive; }
@@ -99,6 +101,7 @@ private:
     bool m_callActive = false;
     bool m_connected = false;
     bool m_recording = false;
+    bool m_registered = false;
 };
 
 } // namespace platform::sip

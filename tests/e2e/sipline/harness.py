@@ -164,8 +164,13 @@ class Line:
         self.p.stdin.write((cmd + "\n").encode())
         self.p.stdin.flush()
 
+    @staticmethod
+    def _event(line):
+        stamp, _, text = line.partition(" ")
+        return text if stamp.isdigit() else None
+
     def expect(self, event, timeout=10):
-        line = self.out.expect(lambda l: l.split(" ", 1)[1].startswith(event), timeout, repr(event))
+        line = self.out.expect(lambda l: (Line._event(l) or "\0").startswith(event), timeout, repr(event))
         stamp, text = line.split(" ", 1)
         return int(stamp), text
 
@@ -174,7 +179,7 @@ class Line:
         return self.expect(reply, timeout)
 
     def events(self, name):
-        return [l.split(" ", 1) for l in self.out.log if l.split(" ", 1)[1].startswith(name)]
+        return [l.split(" ", 1) for l in self.out.log if (Line._event(l) or "\0").startswith(name)]
 
 
 def netstring(data):
@@ -327,7 +332,7 @@ fork=yes
 children=1
 listen=udp:127.0.0.1:%(port)d
 auto_aliases=no
-alias="%(domain)s"
+alias="%(domain)s:%(port)d"
 
 loadmodule "tm.so"
 loadmodule "sl.so"
@@ -355,9 +360,9 @@ request_route {
         exit;
     }
     if (has_totag()) {
-        if (loose_route()) { t_relay(); exit; }
-        if (is_method("ACK")) { t_relay(); exit; }
-        sl_send_reply("404", "Not here");
+        # In-dialog: the request URI names the peer.
+        loose_route();
+        t_relay();
         exit;
     }
     if (is_method("CANCEL")) { if (t_check_trans()) t_relay(); exit; }

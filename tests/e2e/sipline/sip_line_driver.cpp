@@ -80,7 +80,10 @@ int main(int argc, char** argv)
     events.disconnected = [] { report(QStringLiteral("disconnected")); };
     events.playDone = [] { report(QStringLiteral("done")); };
     events.stateChanged = [&] {
-        report(QStringLiteral("state open=%1 error=%2").arg(int(linePtr->isOpen())).arg(linePtr->lastError()));
+        report(QStringLiteral("state open=%1 error=%2 registered=%3")
+                   .arg(int(linePtr->isOpen()))
+                   .arg(linePtr->lastError())
+                   .arg(int(linePtr->registered())));
     };
     SipLine line(clock, lines.at(index), events);
     linePtr = &line;
