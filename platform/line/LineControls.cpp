@@ -1,0 +1,318 @@
+#include "platform/line/LineControls.h"
+
+namespace platform::line {
+
+// ---- etLine ----
+
+int etLine::DeviceCount() const { return m_devices.count(); }
+
+QString etLine::DeviceNames(int index) const
+{
+    auto* d = m_devices.at(index);
+    return d ? d->name() : QString();
+}
+
+QStringList etLine::DeviceNames() const { return m_devices.names(); }
+
+void etLine::setDeviceID(int id)
+{
+    if (!m_devices.at(id) || DeviceActive()) {
+        result(kLineErrFailed);
+        return;
+    }
+    m_deviceId = id;
+    result(kLineOk);
+}
+
+QString etLine::DeviceName() const
+{
+    auto* d = device();
+    return d ? d->name() : QString();
+}
+
+bool etLine::DeviceActive() const
+{
+    auto* d = device();
+    return d && d->isOpen();
+}
+
+void etLine::setDeviceActive(bool active)
+{
+    auto* d = device();
+    if (!d) {
+        result(kLineErrFailed);
+        return;
+    }
+    if (active == d->isOpen()) {
+        result(kLineOk);
+        return;
+    }
+    result(active ? d->open(m_request) : d->close());
+    if (active && d->isOpen()) {
+        // The monitoring switches carry over to a reopened line.
+        d->setDigitMonitoring(m_monitorDigits);
+        if (m_monitorMediaModesActive)
+            d->setMediaModeMonitoring(m_monitorMediaModes, true);
+    }
+}
+
+bool etLine::PrivilegeOwner() const
+{
+    auto* d = device();
+    return m_request.privileges.owner && !(d && d->isOpen() && !d->privileges().owner);
+}
+
+bool etLine::PrivilegeMonitor() const
+{
+    auto* d = device();
+    return m_request.privileges.monitor && !(d && d->isOpen() && !d->privileges().monitor);
+}
+
+void etLine::setCallMonitorMediaModesActive(bool active)
+{
+    m_monitorMediaModesActive = active;
+    if (auto* d = device(); d && d->isOpen())
+        result(d->setMediaModeMonitoring(m_monitorMediaModes, active));
+}
+
+void etLine::setCallMonitorDigitsActive(bool active)
+{
+    m_monitorDigits = active;
+    if (auto* d = device(); d && d->isOpen())
+        result(d->setDigitMonitoring(active));
+}
+
+bool etLine::PhoneDeviceAvailable() const
+{
+    auto* d = device();
+    return d && d->isOpen() && d->associatedDevices().phone;
+}
+
+bool etLine::WavePlayDeviceAvailable() const
+{
+    auto* d = device();
+    return d && d->isOpen() && d->associatedDevices().wavePlay;
+}
+
+bool etLine::WaveRecordDeviceAvailable() const
+{
+    auto* d = device();
+    return d && d->isOpen() && d->associatedDevices().waveRecord;
+}
+
+QString etLine::DeviceProviderInfo() const
+{
+    auto* d = device();
+    return d ? d->providerInfo() : QString();
+}
+
+void etLine::setCallOwner(bool owner)
+{
+    if (!owner)
+        return;
+    auto* d = device();
+    result(d ? d->requestOwnership() : kLineErrFailed);
+}
+
+QString etLine::CallOwnerApplication() const
+{
+    auto* d = device();
+    return d && d->callActive() ? d->callOwnerApplication() : QString();
+}
+
+void etLine::Answer()
+{
+    auto* d = device();
+    result(d ? d->answer() : kLineErrFailed);
+}
+
+bool etLine::CallActive() const
+{
+    auto* d = device();
+    return d && d->callActive();
+}
+
+void etLine::setCallActive(bool active)
+{
+    if (active)
+        return; // a call is made active only by answering it
+    auto* d = device();
+    result(d ? d->hangUp() : kLineErrFailed);
+}
+
+void etLine::ReleaseCall()
+{
+    auto* d = device();
+    result(d ? d->releaseCall() : kLineErrFailed);
+}
+
+QString etLine::CallCallerIDNumber() const
+{
+    auto* d = device();
+    return d ? d->callerId().number : QString();
+}
+
+QString etLine::CallCallerIDName() const
+{
+    auto* d = device();
+    return d ? d->callerId().name : QString();
+}
+
+bool etLine::CallCallerIDWithheld() const
+{
+    auto* d = device();
+    return d && d->callerId().withheld;
+}
+
+bool etLine::CallCallerIDUnavailable() const
+{
+    auto* d = device();
+    return d && d->callerId().unavailable;
+}
+
+void etLine::HandOver()
+{
+    auto* d = device();
+    result(d ? d->handOver() : kLineErrFailed);
+}
+
+// ---- etPlay ----
+
+void etPlay::setVolumeEnabled(bool on)
+{
+    m_volumeEnabled = on;
+    if (auto* d = device())
+        d->playSetVolumeEnabled(on);
+}
+
+bool etPlay::Load()
+{
+    auto* d = device();
+    if (!d)
+        return false;
+    const QStringList files = m_sourceFiles.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (files.isEmpty())
+        return false;
+    d->playSetLoop(m_loop);
+    d->playSetVolumeEnabled(m_volumeEnabled);
+    return d->playLoad(files);
+}
+
+void etPlay::setDeviceLoop(bool loop)
+{
+    m_loop = loop;
+    if (auto* d = device())
+        d->playSetLoop(loop);
+}
+
+bool etPlay::DeviceActive() const
+{
+    auto* d = device();
+    return d && d->isPlaying();
+}
+
+void etPlay::setDeviceActive(bool active)
+{
+    auto* d = device();
+    if (!d)
+        return;
+    if (active) {
+        d->playSetLoop(m_loop);
+        d->playStart();
+    } else {
+        d->playStop();
+    }
+}
+
+// ---- etRecord ----
+
+bool etRecord::DeviceActive() const
+{
+    auto* d = device();
+    return d && d->isRecording();
+}
+
+void etRecord::setDeviceActive(bool active)
+{
+    auto* d = device();
+    if (!d)
+        return;
+    if (active)
+        d->recordStart(m_fileName);
+    else
+        d->recordStop();
+}
+
+// ---- LineControls ----
+
+class LineControls::Router final : public LineEvents {
+public:
+    Router(LineControls& controls, int index) : m_c(controls), m_index(index) {}
+
+    void offering() override
+    {
+        if (mine() && m_c.line.onOffering)
+            m_c.line.onOffering();
+    }
+    void ring(int ringCount) override
+    {
+        if (mine() && m_c.line.onRing)
+            m_c.line.onRing(ringCount, 0);
+    }
+    void callerIdArrived() override
+    {
+        if (mine() && m_c.line.onCallerID)
+            m_c.line.onCallerID();
+    }
+    void connected() override
+    {
+        if (mine() && m_c.line.onConnected)
+            m_c.line.onConnected();
+    }
+    void digitReceived(int charCode) override
+    {
+        if (mine() && m_c.line.CallMonitorDigitsActive() && m_c.line.onDigitReceived)
+            m_c.line.onDigitReceived(charCode, 0);
+    }
+    void disconnected() override
+    {
+        if (mine() && m_c.line.onDisconnected)
+            m_c.line.onDisconnected();
+    }
+    void callMediaModeChange(int mediaMode) override
+    {
+        if (mine() && m_c.line.onCallMediaModeChange)
+            m_c.line.onCallMediaModeChange(mediaMode);
+    }
+    void playDone() override
+    {
+        if (m_c.play.DeviceID() == m_index && m_c.play.onDone)
+            m_c.play.onDone();
+    }
+
+private:
+    bool mine() const { return m_c.line.DeviceID() == m_index; }
+    LineControls& m_c;
+    int m_index;
+};
+
+LineControls::LineControls(LineDevices& devices)
+    : line(devices), play(devices), record(devices), m_devices(devices)
+{
+    line.m_request.privileges = {true, true};
+    line.m_request.mediaModes = 20;
+    for (int i = 0, n = devices.count(); i < n; ++i) {
+        m_routers.push_back(std::make_unique<Router>(*this, i));
+        if (auto* d = devices.at(i))
+            d->setEvents(m_routers.back().get());
+    }
+}
+
+LineControls::~LineControls()
+{
+    for (int i = 0, n = int(m_routers.size()); i < n; ++i)
+        if (auto* d = m_devices.at(i))
+            d->setEvents(nullptr);
+}
+
+} // namespace platform::line
