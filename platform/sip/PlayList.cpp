@@ -34,11 +34,11 @@ QString PlayList::prepared(const QString& path, bool* ok)
     return copy;
 }
 
-bool PlayList::load(const QString& sourceFiles)
+bool PlayList::load(const QStringList& entries)
 {
     QStringList files;
     QList<qint64> durations;
-    for (const QString& entry : sourceFiles.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& entry : entries) {
         bool ok = false;
         const QString path = prepared(entry, &ok);
         if (!ok)
@@ -82,11 +82,7 @@ void PlayList::detach()
     }
     m_player = nullptr;
     m_silent = false;
-    if (m_playing) {
-        m_playing = false;
-        if (m_doneOnStop && m_onDone)
-            m_onDone();
-    }
+    m_playing = false;
 }
 
 bool PlayList::play()
@@ -106,8 +102,6 @@ void PlayList::stop()
         return;
     m_playing = false;
     startSilence();
-    if (m_doneOnStop && m_onDone)
-        m_onDone();
 }
 
 void PlayList::openCurrent()

@@ -22,19 +22,18 @@ public:
     std::function<void()> onEndOfFile;
 };
 
-// Plays a list of files into the call in order, once or in a loop, and raises done after the last one.
+// Plays a list of files into the call in order, once or in a loop, and raises done after the last one
+// (not when it is stopped, nor when the call ends under it).
 // Between lists it loops a short silence, so the call keeps sending audio and providers keep it up.
 class PlayList {
 public:
     PlayList(Clock& clock, std::function<void()> onDone);
     ~PlayList();
 
-    // Checks every file of the comma-separated list and prepares it; files that are not 16-bit PCM are
-    // converted to a scratch copy. False, and nothing loaded, when any file is missing or unplayable.
-    bool load(const QString& sourceFiles);
+    // Checks every file of the list and prepares it; files that are not 16-bit PCM are converted to a
+    // scratch copy. False, and nothing loaded, when any file is missing or unplayable.
+    bool load(const QStringList& files);
     void setLoop(bool loop) { m_loop = loop; }
-    // Whether stopping the list (or the call ending under it) raises done as well.
-    void setDoneOnStop(bool done) { m_doneOnStop = done; }
 
     // The call's player, once the call's audio runs; nullptr when the call is over.
     void attach(InCallPlayer* player);
@@ -65,7 +64,6 @@ private:
     bool m_loop = false;
     bool m_playing = false;
     bool m_silent = false;
-    bool m_doneOnStop = false;
     quint64 m_generation = 0; // end-of-file events of an older open are ignored
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -424,8 +424,14 @@ public:
 
     void onNetworkReachable(const std::shared_ptr<linphone::Core>&, bool reachable) override
     {
-        if (reachable)
+        if (reachable) {
+            post([this] {
+                if (m_events.networkBack)
+                    m_events.networkBack();
+            });
             return;
+        }
+        m_registered = false;
         post([this] {
             if (m_events.failed)
                 m_events.failed(EngineError::NetworkGone);

@@ -49,7 +49,8 @@ public:
         std::function<void()> callEnded;          // the caller hung up or the call failed
         std::function<void(int code)> digit;      // character code of a key (RFC 4733 or SIP INFO)
         std::function<void(bool registered)> registration;
-        std::function<void(EngineError)> failed;  // the engine stopped itself
+        std::function<void(EngineError)> failed;  // a fault: the engine stopped itself, or lost the network
+        std::function<void()> networkBack;
         std::function<void(bool ok)> transferred; // result of a hand-over
     };
 

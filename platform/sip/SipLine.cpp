@@ -77,6 +77,7 @@ bool SipLine::open()
     };
     e.registration = [this](bool ok) { onRegistration(ok); };
     e.failed = [this](EngineError why) { onFault(why); };
+    e.networkBack = [this] { onNetworkBack(); };
     m_engine = std::make_unique<SipEngine>(m_clock, std::move(e));
     EngineSettings s;
     s.workFolder = m_work.path();
@@ -184,7 +185,7 @@ bool SipLine::handOver()
 
 bool SipLine::play()
 {
-    if (!m_callActive)
+    if (!m_connected)
         return false;
     return m_playList.play();
 }
@@ -223,10 +224,25 @@ void SipLine::finishRecording()
 void SipLine::onRegistration(bool registered)
 {
     m_registered = registered;
-    // The network or the registrar is back: the line works again.
     if (registered && m_fault != EngineError::RegistrarRefused)
-        m_fault = EngineError::None;
+        recovered();
     changed();
+}
+
+void SipLine::onNetworkBack()
+{
+    // An account works again once its registrar has taken it back; a direct line at once.
+    if (m_fault == EngineError::NetworkGone && !m_settings.account)
+        recovered();
+    changed();
+}
+
+void SipLine::recovered()
+{
+    if (m_fault == EngineError::None)
+        return;
+    m_fault = EngineError::None;
+    m_lastError = 0;
 }
 
 void SipLine::onFault(EngineError why)
@@ -235,6 +251,8 @@ void SipLine::onFault(EngineError why)
         return;
     m_lastError = int(why);
     m_fault = why;
+    if (why == EngineError::NetworkGone)
+        m_registered = false;
     if (why == EngineError::RegistrarRefused) {
         // Asking again with the same credentials would only be refused again (and may get us barred).
         if (m_callActive)

@@ -62,10 +62,9 @@ public:
     bool handOver();
     const CallerIdentity& caller() const { return m_caller; }
 
-    // The player of the call: comma-separated list, loaded whole, played in order.
-    bool load(const QString& sourceFiles) { return m_playList.load(sourceFiles); }
+    // The player of the call: the list is loaded whole and played in order.
+    bool load(const QStringList& files) { return m_playList.load(files); }
     void setLoop(bool loop) { m_playList.setLoop(loop); }
-    void setDoneOnStop(bool done) { m_playList.setDoneOnStop(done); }
     bool play();
     void stopPlaying() { m_playList.stop(); }
     bool playing() const { return m_playList.playing(); }
@@ -81,6 +80,8 @@ private:
     void onCallEnded();
     void onFault(EngineError why);
     void onRegistration(bool registered);
+    void onNetworkBack();
+    void recovered();
     void finishRecording();
     void changed();
 

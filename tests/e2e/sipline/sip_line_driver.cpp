@@ -1,12 +1,16 @@
-// Drives one SIP line of the program from a script: commands on stdin, one event per line on stdout,
-// each stamped with the monotonic clock (ms). The end-to-end tests and the benchmark talk to it.
+// Drives one line of the program's device list (the simulated line, then the SIP lines) through the
+// line controls, from a script: commands on stdin, one event per line on stdout, each stamped with
+// the monotonic clock (ms). The SIP end-to-end tests and the benchmark talk to it.
 //
 //   sip_line_driver <sip.ini> <device index>
 //   commands: open | close | answer | hangup | handover | load <a.wav,b.wav> | loop 0|1 | play | stop
-//             | record <file> | stoprecord | stoponkey 0|1 | cpu | quit
+//             | record <file> | stoprecord | stoponkey 0|1 | state | cpu | quit
 #include "platform/RealClock.h"
-#include "platform/sip/SipLine.h"
-#include "platform/sip/SipSettings.h"
+#include "platform/Timer.h"
+#include "platform/line/LineControls.h"
+#include "platform/line/SimulatedLine.h"
+#include "platform/sip/SipLineDevice.h"
+#include "platform/sip/SipLineProvider.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -17,7 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using namespace platform::sip;
+using namespace platform::line;
 
 namespace {
 
@@ -50,44 +54,68 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <sip.ini> <device index>\n", argv[0]);
         return 2;
     }
-    const QList<SipLineSettings> lines = SipSettingsFile(QString::fromLocal8Bit(argv[1])).lines();
+    platform::RealClock clock;
+    SimulatedLineProvider simulated(clock);
+    platform::sip::SipLineProvider sip(clock, QString::fromLocal8Bit(argv[1]));
+    LineDevices devices({&simulated, &sip});
     const int index = std::atoi(argv[2]);
-    if (index < 0 || index >= lines.size()) {
+    if (index < 0 || index >= devices.count()) {
         std::fprintf(stderr, "no device %d\n", index);
         return 2;
     }
-    platform::RealClock clock;
+    auto* sipDevice = dynamic_cast<platform::sip::SipLineDevice*>(devices.at(index));
+    LineControls controls(devices);
+    etLine& line = controls.line;
+    etPlay& player = controls.play;
+    etRecord& recorder = controls.record;
     bool stopOnKey = false;
-    SipLine* linePtr = nullptr;
-    SipLine::Events events;
-    events.offering = [] { report(QStringLiteral("offering")); };
-    events.ring = [](int n) { report(QStringLiteral("ring %1").arg(n)); };
-    events.callerId = [&] {
-        const CallerIdentity& c = linePtr->caller();
-        report(QStringLiteral("callerid withheld=%1 unavailable=%2 number=%3 name=%4")
-                 .arg(int(c.withheld))
-                 .arg(int(c.unavailable))
-                 .arg(c.number.isEmpty() ? QStringLiteral("-") : c.number, c.name));
+
+    for (const QString& name : devices.names())
+        report(QStringLiteral("device %1").arg(name));
+    line.setDeviceID(index);
+    player.setDeviceID(index);
+    recorder.setDeviceID(index);
+
+    line.onOffering = [&] {
+        report(QStringLiteral("offering"));
+        line.setCallOwner(true);
     };
-    events.connected = [] { report(QStringLiteral("connected")); };
-    events.digit = [&](int code) {
+    line.onRing = [](int n, int) { report(QStringLiteral("ring %1").arg(n)); };
+    line.onCallerID = [&] {
+        report(QStringLiteral("callerid withheld=%1 unavailable=%2 number=%3 name=%4")
+                   .arg(int(line.CallCallerIDWithheld()))
+                   .arg(int(line.CallCallerIDUnavailable()))
+                   .arg(line.CallCallerIDNumber().isEmpty() ? QStringLiteral("-") : line.CallCallerIDNumber(),
+                        line.CallCallerIDName()));
+    };
+    line.onConnected = [&] { report(QStringLiteral("connected owner=%1").arg(line.CallOwnerApplication())); };
+    line.onDigitReceived = [&](int code, int) {
         report(QStringLiteral("digit %1").arg(code));
-        if (stopOnKey && linePtr->playing()) {
-            linePtr->stopPlaying();
+        if (stopOnKey && player.DeviceActive()) {
+            player.setDeviceActive(false);
             report(QStringLiteral("stopped"));
         }
     };
-    events.disconnected = [] { report(QStringLiteral("disconnected")); };
-    events.playDone = [] { report(QStringLiteral("done")); };
-    events.stateChanged = [&] {
-        report(QStringLiteral("state open=%1 error=%2 registered=%3")
-                   .arg(int(linePtr->isOpen()))
-                   .arg(linePtr->lastError())
-                   .arg(int(linePtr->registered())));
+    line.onDisconnected = [] { report(QStringLiteral("disconnected")); };
+    player.onDone = [] { report(QStringLiteral("done")); };
+
+    // The line's state as a user would see it on the lamps: reported when it changes.
+    auto stateText = [&] {
+        return QStringLiteral("state open=%1 error=%2 registered=%3 active=%4")
+            .arg(int(line.DeviceActive()))
+            .arg(devices.at(index)->lastError())
+            .arg(int(sipDevice && sipDevice->sipLine().registered()))
+            .arg(int(line.CallActive()));
     };
-    SipLine line(clock, lines.at(index), events);
-    linePtr = &line;
-    report(QStringLiteral("device %1").arg(line.settings().name));
+    QString lastState;
+    platform::Timer watch(clock, [&] {
+        const QString now = stateText();
+        if (now != lastState)
+            report(now);
+        lastState = now;
+    });
+    watch.setInterval(50);
+    watch.setEnabled(true);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     std::string pending;
@@ -105,39 +133,45 @@ int main(int argc, char** argv)
             pending.erase(0, nl + 1);
             const QString cmd = cmdLine.section(QLatin1Char(' '), 0, 0);
             const QString arg = cmdLine.section(QLatin1Char(' '), 1);
-            if (cmd == QLatin1String("open"))
-                report(QStringLiteral("open %1 error=%2").arg(int(line.open())).arg(line.lastError()));
-            else if (cmd == QLatin1String("close")) {
-                line.close();
-                report(QStringLiteral("closed error=%1").arg(line.lastError()));
-            } else if (cmd == QLatin1String("answer"))
-                report(QStringLiteral("answer %1").arg(int(line.answer())));
-            else if (cmd == QLatin1String("hangup")) {
-                line.hangUp();
+            if (cmd == QLatin1String("open")) {
+                line.setDeviceActive(true);
+                line.setCallMonitorDigitsActive(true);
+                report(QStringLiteral("open %1 error=%2").arg(int(line.DeviceActive())).arg(line.LastError()));
+            } else if (cmd == QLatin1String("close")) {
+                line.setDeviceActive(false);
+                report(QStringLiteral("closed error=%1").arg(line.LastError()));
+            } else if (cmd == QLatin1String("answer")) {
+                line.Answer();
+                report(QStringLiteral("answer error=%1").arg(line.LastError()));
+            } else if (cmd == QLatin1String("hangup")) {
+                line.setCallActive(false);
+                line.ReleaseCall();
                 report(QStringLiteral("hungup"));
-            } else if (cmd == QLatin1String("handover"))
-                report(QStringLiteral("handover %1").arg(int(line.handOver())));
-            else if (cmd == QLatin1String("load"))
-                report(QStringLiteral("load %1").arg(int(line.load(arg))));
-            else if (cmd == QLatin1String("loop"))
-                line.setLoop(arg == QLatin1String("1"));
-            else if (cmd == QLatin1String("play"))
-                report(QStringLiteral("play %1").arg(int(line.play())));
-            else if (cmd == QLatin1String("stop")) {
-                line.stopPlaying();
+            } else if (cmd == QLatin1String("handover")) {
+                line.HandOver();
+                report(QStringLiteral("handover error=%1").arg(line.LastError()));
+            } else if (cmd == QLatin1String("load")) {
+                player.setSourceFiles(arg);
+                report(QStringLiteral("load %1").arg(int(player.Load())));
+            } else if (cmd == QLatin1String("loop"))
+                player.setDeviceLoop(arg == QLatin1String("1"));
+            else if (cmd == QLatin1String("play")) {
+                player.setDeviceActive(true);
+                report(QStringLiteral("play %1").arg(int(player.DeviceActive())));
+            } else if (cmd == QLatin1String("stop")) {
+                player.setDeviceActive(false);
                 report(QStringLiteral("stopped"));
-            } else if (cmd == QLatin1String("record"))
-                report(QStringLiteral("record %1").arg(int(line.startRecording(arg))));
-            else if (cmd == QLatin1String("stoprecord")) {
-                line.stopRecording();
+            } else if (cmd == QLatin1String("record")) {
+                recorder.setSourceFileName(arg);
+                recorder.setDeviceActive(true);
+                report(QStringLiteral("record %1").arg(int(recorder.DeviceActive())));
+            } else if (cmd == QLatin1String("stoprecord")) {
+                recorder.setDeviceActive(false);
                 report(QStringLiteral("recorded"));
             } else if (cmd == QLatin1String("stoponkey"))
                 stopOnKey = arg == QLatin1String("1");
             else if (cmd == QLatin1String("state"))
-                report(QStringLiteral("state open=%1 error=%2 active=%3")
-                         .arg(int(line.isOpen()))
-                         .arg(line.lastError())
-                         .arg(int(line.callActive())));
+                report(stateText());
             else if (cmd == QLatin1String("cpu"))
                 report(QStringLiteral("cpu %1").arg(cpuSeconds(), 0, 'f', 4));
             else if (cmd == QLatin1String("quit"))
@@ -147,7 +181,7 @@ int main(int argc, char** argv)
         }
     });
     const int rc = QCoreApplication::exec();
-    line.close();
+    line.setDeviceActive(false);
     report(QStringLiteral("bye"));
     return rc;
 }
