@@ -71,7 +71,7 @@ void SipEngine::quietStackLog()
 {
     linphone::LoggingService::get()->setLogLevel(!qEnvironmentVariableIsEmpty("ORVANTO_SIP_DEBUG")
                                                      ? linphone::LogLevel::Message
-                                                     : linphone::LogLevel::Error);
+                                                     : linphone::LogLevel::Fatal);
 }
 
 // The call's own file player.
