@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 
 #include <linphone++/linphone.hh>
 
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 
 namespace platform::sip {
 
@@ -21,7 +24,12 @@ namespace {
 std::string str(const QString& s) { return s.toStdString(); }
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr int kIterateMs = 20;
+// The stack is iterated every 20 ms while a call is there or SIP traffic comes and goes. While the line
+// only waits for a call it is iterated once a second for its timers, and at once when a SIP packet
+// arrives on one of its sockets: an idle program costs next to nothing, and a call is not kept waiting.
+constexpr int kIterateBusyMs = 20;
+constexpr int kIterateIdleMs = 1000;
+constexpr qint64 kBusyAfterActivityMs = 3000;
 // The program decides when to answer; the stack must not decline a call that rings for long.
 constexpr int kIncomingTimeoutS = 600;
 // An answered call from which no audio arrives for this long is over (the network went away).
@@ -111,7 +119,7 @@ class SipEngine::Impl final : public linphone::CoreListener, public std::enable_
 public:
     Impl(Clock& clock, Events events) : m_clock(clock), m_events(std::move(events)), m_iterate(clock)
     {
-        m_iterate.setInterval(kIterateMs);
+        m_iterate.setInterval(kIterateIdleMs);
         m_iterate.setOnTick([this] { iterate(); });
     }
 
@@ -175,7 +183,10 @@ public:
             stop();
             return EngineError::StackFailed;
         }
+        m_lastActivityMs = m_clock.elapsedMs(); // registering, or the first packets
+        m_iterate.setInterval(kIterateBusyMs);
         m_iterate.setEnabled(true);
+        watchSockets();
         return EngineError::None;
     }
 
@@ -209,6 +220,7 @@ public:
     void stop()
     {
         m_iterate.setEnabled(false);
+        m_notifiers.clear();
         ++m_generation; // events still queued belong to the stopped engine
         dropPlayer();
         if (!m_core)
@@ -248,6 +260,65 @@ public:
         m_iterating = false;
         if (m_player)
             m_player->poll();
+        if (m_call)
+            m_lastActivityMs = m_clock.elapsedMs();
+        const bool busy = m_clock.elapsedMs() - m_lastActivityMs < kBusyAfterActivityMs;
+        const int pace = busy ? kIterateBusyMs : kIterateIdleMs;
+        if (m_iterate.interval() != pace) {
+            m_iterate.setInterval(pace);
+            watchSockets(); // a connection may have come or gone
+        }
+    }
+
+    void activity()
+    {
+        m_lastActivityMs = m_clock.elapsedMs();
+        iterate();
+    }
+
+    // The stack's own SIP sockets, found by their ports among the process's descriptors.
+    void watchSockets()
+    {
+        std::set<int> ports;
+        if (auto used = m_core ? m_core->getTransportsUsed() : nullptr) {
+            ports.insert(used->getUdpPort());
+            ports.insert(used->getTcpPort());
+        }
+        ports.erase(0);
+        ports.erase(-1);
+        std::set<int> found;
+        for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+            bool ok = false;
+            const int fd = entry.toInt(&ok);
+            if (ok && ports.count(boundPort(fd)))
+                found.insert(fd);
+        }
+        for (auto it = m_notifiers.begin(); it != m_notifiers.end();) {
+            if (!found.count(it->first))
+                it = m_notifiers.erase(it);
+            else
+                ++it;
+        }
+        for (const int fd : found) {
+            if (m_notifiers.count(fd))
+                continue;
+            auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { activity(); });
+            m_notifiers.emplace(fd, std::move(notifier));
+        }
+    }
+
+    static int boundPort(int fd)
+    {
+        sockaddr_storage ss{};
+        socklen_t len = sizeof ss;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
+            return -1;
+        if (ss.ss_family == AF_INET)
+            return ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+        if (ss.ss_family == AF_INET6)
+            return ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
+        return -1;
     }
 
     // Events reach the program from the event loop: its handlers wait and let events run, and the
@@ -515,6 +586,8 @@ public:
     std::shared_ptr<LinphonePlayer> m_player;
     quint64 m_generation = 0;
     TaskId m_graceTask = 0;
+    qint64 m_lastActivityMs = 0;
+    std::map<int, std::unique_ptr<QSocketNotifier>> m_notifiers;
     bool m_iterating = false;
     bool m_audio = false;
     bool m_registered = false;

@@ -114,7 +114,7 @@ int main(int argc, char** argv)
             report(now);
         lastState = now;
     });
-    watch.setInterval(50);
+    watch.setInterval(200);
     watch.setEnabled(true);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
