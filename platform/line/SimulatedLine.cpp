@@ -33,8 +33,8 @@ void SimulatedLine::post(std::function<void(LineEvents&)> event)
 
 void SimulatedLine::act(const QString& what)
 {
-    if (m_observer)
-        m_observer(what);
+    for (size_t i = 0; i < m_observers.size(); ++i)
+        m_observers[i](what);
 }
 
 // ---- the caller's side ----

@@ -40,7 +40,7 @@ public:
     const QStringList& playedFiles() const { return m_playedFiles; }
 
     // What the program did on the line, as it happened ("line open", "answered", "play x.wav", ...).
-    void setActionObserver(std::function<void(const QString&)> observer) { m_observer = std::move(observer); }
+    void addActionObserver(std::function<void(const QString&)> observer) { m_observers.push_back(std::move(observer)); }
 
     // ---- set-up a test can make ----
     void setProviderInfo(const QString& text) { m_providerInfo = text; }
@@ -107,7 +107,7 @@ private:
     QString m_name;
     QString m_providerInfo = QStringLiteral("Orvanto simulated line provider");
     LineEvents* m_events = nullptr;
-    std::function<void(const QString&)> m_observer;
+    std::vector<std::function<void(const QString&)>> m_observers;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     bool m_open = false;

@@ -1,0 +1,121 @@
+#include "calls/CallHandling.h"
+
+#include <QWidget>
+
+namespace calls {
+
+CallHandling::CallHandling(const Deps& deps, QComboBox* ComboDevice, const StatusLamps& lamps, CallHooks hooks)
+    : m_controls(deps.controls), m_marrowby(deps.marrowby), m_lamps(lamps), m_hooks(std::move(hooks)),
+      m_lineSetup(deps.controls, ComboDevice, deps.sayer, deps.settings, deps.dialogs, m_hooks),
+      m_timer1(deps.clock, [this] { Timer1_Timer(); }), m_timer2(deps.clock, [this] { Timer2_Timer(); }),
+      m_clock(deps.clock)
+{
+    m_controls.play.onDone = [this] { etPlay_Done(); };
+    // Received and not acted upon: a caller who hung up is noticed where CallActive is read.
+    m_controls.line.onDisconnected = [] {};
+    m_controls.line.onCallMediaModeChange = [](int) {};
+    m_timer1.setInterval(1000);
+    m_timer2.setInterval(1000);
+    m_timer1.setEnabled(true);
+    m_timer2.setEnabled(true);
+}
+
+void CallHandling::stopPlayer()
+{
+    if (m_controls.play.DeviceActive())
+        m_controls.play.setDeviceActive(false);
+}
+
+void CallHandling::stopRecorder()
+{
+    if (m_controls.record.DeviceActive())
+        m_controls.record.setDeviceActive(false);
+}
+
+void CallHandling::hangUpIfActive()
+{
+    if (m_controls.line.CallActive()) {
+        m_controls.line.setCallActive(false);
+        m_controls.line.ReleaseCall();
+    }
+}
+
+void CallHandling::standby()
+{
+    if (m_hooks.setBusyPointer)
+        m_hooks.setBusyPointer(true);
+    m_state.countdown = 0;
+    m_state.callabandoned = true;
+    if (m_hooks.closeDisplay)
+        m_hooks.closeDisplay();
+    if (m_hooks.closePickup)
+        m_hooks.closePickup();
+
+    stopPlayer();
+    m_clock.yieldEvents();
+    stopPlayer();
+
+    stopRecorder();
+    m_clock.yieldEvents();
+    stopRecorder();
+
+    hangUpIfActive();
+    m_clock.yieldEvents();
+    hangUpIfActive();
+    m_clock.yieldEvents();
+
+    auto& line = m_controls.line;
+    line.setCallMonitorDigitsActive(false);
+
+    m_state.calleridseen = false;
+    m_state.anonymouscaller = true;
+    m_state.callernumber.clear();
+    m_state.callwatchdog = 0;
+    m_state.callstage = 0;
+    m_state.wantmessage = false;
+    m_state.calllogged = false;
+
+    if (line.DeviceActive())
+        line.setDeviceActive(false);
+    m_marrowby.waitseconds(1);
+    // A re-arm inside that second may have opened it already.
+    if (!line.DeviceActive())
+        line.setDeviceActive(true);
+
+    if (m_hooks.checkmessages)
+        m_hooks.checkmessages();
+    if (m_hooks.setBusyPointer)
+        m_hooks.setBusyPointer(false);
+    m_state.incall = false;
+}
+
+void CallHandling::Timer1_Timer()
+{
+    if (m_state.incall && m_state.callwatchdog > 0) {
+        --m_state.callwatchdog;
+        if (m_state.callwatchdog == 0)
+            standby();
+    }
+    if (m_state.countdown > 0)
+        --m_state.countdown;
+    m_lineSetup.rearmPrivileges();
+}
+
+void CallHandling::Timer2_Timer()
+{
+    // isHidden: a lamp's own state, whether or not its window is on screen.
+    auto show = [](QWidget* w, bool visible) {
+        if (w)
+            w->setVisible(visible);
+    };
+    show(m_lamps.Label19, m_state.newcallcount >= 1);
+    if (m_lamps.l5)
+        m_lamps.l5->setVisible(m_controls.line.CallActive() ? m_lamps.l5->isHidden() : false);
+    show(m_lamps.l1, m_controls.line.DeviceActive());
+    show(m_lamps.l2, m_controls.record.DeviceActive());
+    show(m_lamps.l3, m_controls.play.DeviceActive());
+    if (m_lamps.l4 && !m_lamps.l4->isHidden())
+        m_lamps.l4->hide();
+}
+
+} // namespace calls

@@ -1,0 +1,96 @@
+#include "calls/LineSetup.h"
+
+#include <QComboBox>
+
+namespace calls {
+
+LineSetup::LineSetup(platform::line::LineControls& controls, QComboBox* ComboDevice, character::Sayer& sayer,
+                     shell::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks)
+    : m_controls(controls), m_box(ComboDevice), m_sayer(sayer), m_settings(settings), m_dialogs(dialogs),
+      m_hooks(hooks)
+{
+    if (m_box) {
+        m_box->setToolTip(QStringLiteral(
+            "Select the modem you wish to use from this list. The modem will be initialised after selection"));
+        m_box->setPlaceholderText(QString::fromLatin1(kInitialText));
+        // Only a user's pick runs the click; code that sets the text or index does not.
+        QObject::connect(m_box, &QComboBox::activated, m_box, [this](int index) { ComboDevice_Click(index); });
+    }
+}
+
+void LineSetup::fillDeviceList()
+{
+    auto& line = m_controls.line;
+    line.setDeviceID(0);
+    if (!m_box)
+        return;
+    for (int i = 0, n = line.DeviceCount(); i < n; ++i)
+        m_box->addItem(line.DeviceNames(i));
+    m_box->setCurrentIndex(-1);
+}
+
+void LineSetup::ComboDevice_Click(int index)
+{
+    auto& line = m_controls.line;
+    if (line.DeviceActive()) {
+        line.setDeviceActive(false);
+        if (line.LastError() != 0) {
+            m_sayer.say(QStringLiteral(
+                "Sorry, your modem does not seem to be compatible. Please try to get the latest drivers!"));
+            m_dialogs.messageBox(
+                QStringLiteral("Sorry, there is a problem with your modem. This could be because it is not a VOICE "
+                               "modem or that it is not 100% TAPI compliant, or you need to download the latest "
+                               "drivers or that you simply need to re boot your computer."),
+                platform::MsgIcon::Critical, platform::MsgButtons::Ok, platform::Dialogs::applicationTitle());
+            m_settings.remove(QString::fromLatin1(shell::keys::kApp), QString::fromLatin1(shell::keys::modem.section),
+                              QString::fromLatin1(shell::keys::modem.name));
+            m_settings.remove(QString::fromLatin1(shell::keys::kApp),
+                              QString::fromLatin1(shell::keys::modemname.section),
+                              QString::fromLatin1(shell::keys::modemname.name));
+            if (m_hooks.endProcess)
+                m_hooks.endProcess();
+            return;
+        }
+    }
+    line.setDeviceID(index);
+    if (m_box)
+        m_box->setCurrentIndex(line.DeviceID());
+    m_settings.set(shell::keys::modem, QString::number(line.DeviceID()));
+    m_settings.set(shell::keys::modemname, line.DeviceName());
+    Command1_Click();
+    m_sayer.say(QStringLiteral("The modem you selected, is okay!"));
+}
+
+void LineSetup::Command1_Click()
+{
+    auto& c = m_controls;
+    c.line.setDeviceActive(true);
+    if (c.line.WavePlayDeviceAvailable())
+        c.play.setDeviceID(c.line.WavePlayDeviceID());
+    if (c.line.PhoneDeviceAvailable())
+        c.phone.setDeviceID(c.line.PhoneDeviceID());
+    if (c.line.WaveRecordDeviceAvailable())
+        c.record.setDeviceID(c.line.WaveRecordDeviceID());
+    if (c.line.DeviceActive()) {
+        const bool universal =
+            c.line.DeviceProviderInfo().contains(QLatin1String("Universal Modem Driver"), Qt::CaseInsensitive);
+        c.play.setVolumeEnabled(!universal);
+    }
+    c.line.setPrivilegeMonitor(true);
+    c.line.setPrivilegeOwner(true);
+    c.line.setCallMonitorMediaModesMediaModes(0);
+    c.line.setCallMonitorMediaModesActive(true);
+}
+
+void LineSetup::rearmPrivileges()
+{
+    auto& line = m_controls.line;
+    if (line.PrivilegeOwner() && line.PrivilegeMonitor())
+        return;
+    line.setDeviceActive(false);
+    line.setPrivilegeOwner(true);
+    line.setPrivilegeMonitor(true);
+    line.setDeviceActive(true);
+}
+
+} // namespace calls

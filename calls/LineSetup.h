@@ -1,0 +1,39 @@
+#pragma once
+
+#include "calls/CallHooks.h"
+#include "character/Say.h"
+#include "platform/Dialogs.h"
+#include "platform/line/LineControls.h"
+#include "shell/core/SettingsStore.h"
+
+class QComboBox;
+
+namespace calls {
+
+// Choosing the line device, opening it (START) and re-arming it when it lost a privilege.
+class LineSetup {
+public:
+    LineSetup(platform::line::LineControls& controls, QComboBox* ComboDevice, character::Sayer& sayer,
+              shell::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks);
+
+    // Device 0 selected, the device names listed in device order, the box showing its initial text.
+    void fillDeviceList();
+    // The handler of a pick in the device box (index into the list).
+    void ComboDevice_Click(int index);
+    // START: the click of the hidden button Command1, as pressed by setting its value.
+    void Command1_Click();
+    // Run on every Timer1 tick.
+    void rearmPrivileges();
+
+    static constexpr const char* kInitialText = "Please select a modem from this list";
+
+private:
+    platform::line::LineControls& m_controls;
+    QComboBox* m_box;
+    character::Sayer& m_sayer;
+    shell::SettingsStore& m_settings;
+    platform::Dialogs& m_dialogs;
+    const CallHooks& m_hooks;
+};
+
+} // namespace calls

@@ -1,0 +1,108 @@
+// A small host of the simulated line for end-to-end tests: the line controls, call handling and
+// the line socket, as the program has them, with a minimal answering road of its own: answer on
+// ring 2, play a prompt, record the caller for some seconds, standby.
+#include "calls/CallHandling.h"
+#include "platform/RealClock.h"
+#include "platform/doubles/FakeSystemInfo.h"
+#include "platform/doubles/MemoryRegistry.h"
+#include "platform/doubles/ScriptedDialogs.h"
+#include "platform/line/SimulatedLine.h"
+#include "platform/line/SimulatedLineServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+struct PrintingSayer final : character::Sayer {
+    void say(const QString& text) override { std::printf("say: %s\n", qPrintable(text)), std::fflush(stdout); }
+};
+void out(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOptions({{"settings", "Settings file.", "ini"},
+                  {"prompt", "Prompt played on answer.", "wav"},
+                  {"record", "Where the caller is recorded.", "wav"},
+                  {"record-seconds", "Seconds recorded.", "s", "3"}});
+    p.process(app);
+
+    platform::RealClock clock;
+    platform::line::SimulatedLineProvider sim(clock);
+    platform::line::LineDevices devices({&sim});
+    platform::line::LineControls controls(devices);
+    platform::line::SimulatedLineServer server(clock, sim.line());
+    PrintingSayer sayer;
+    shell::SettingsStore settings(p.value("settings"));
+    platform::FakeSystemInfo system;
+    platform::MemoryRegistry registry;
+    shell::mod_marrowby marrowby(clock, system, registry);
+    platform::ScriptedDialogs dialogs(clock);
+    QComboBox box;
+    QWidget l1, l2, l3, l4, l5, reset;
+    bool done = false;
+    calls::CallHooks hooks;
+    hooks.endProcess = [] { std::_Exit(5); };
+    calls::CallHandling handling({controls, sayer, settings, marrowby, dialogs, clock}, &box,
+                                 {&l1, &l2, &l3, &l4, &l5, &reset}, hooks);
+    auto& state = handling.state();
+    state.applyStartUp();
+    handling.lineSetup().fillDeviceList();
+
+    handling.timer2().setOnTick([&] {
+        handling.Timer2_Timer();
+        out(QStringLiteral("lamps l1=%1 l5=%2 call=%3")
+                .arg(int(!l1.isHidden()))
+                .arg(int(!l5.isHidden()))
+                .arg(int(controls.line.CallActive())));
+    });
+    auto& line = controls.line;
+    line.onOffering = [&] { line.setCallOwner(true); };
+    line.onRing = [&](int n, int) {
+        state.callwatchdog = calls::CallState::kWatchdogSeconds;
+        if (state.incall)
+            return;
+        state.callabandoned = false;
+        if (n >= 2)
+            line.Answer();
+    };
+    line.onDigitReceived = [&](int code, int) { out(QStringLiteral("key received %1").arg(QChar(code))); };
+    line.onConnected = [&] {
+        state.incall = true;
+        state.callstage = 1;
+        controls.play.setSourceFiles(p.value("prompt"));
+        controls.play.setDeviceLoop(false);
+        state.playdone = false;
+        if (controls.play.Load())
+            controls.play.setDeviceActive(true);
+        while (!state.playdone && !state.callabandoned)
+            clock.waitPass();
+        line.setCallMonitorDigitsActive(true);
+        controls.record.setSourceFileName(p.value("record"));
+        controls.record.setDeviceActive(true);
+        state.countdown = p.value("record-seconds").toInt();
+        while (state.countdown > 0 && !state.callabandoned)
+            clock.waitPass();
+        controls.record.setDeviceActive(false);
+        handling.standby();
+        out(QStringLiteral("call handled"));
+        done = true;
+    };
+
+    emit box.activated(0);
+    out(QStringLiteral("ready ") + server.socketPath());
+    while (!done)
+        clock.waitPass();
+    platform::waitMs(clock, 500); // lets the companion read the end of the call
+    return 0;
+}
