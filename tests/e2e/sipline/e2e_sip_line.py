@@ -17,6 +17,7 @@ from harness import (Baresip, Failure, Kamailio, Line, Processes, frame_tones, r
 
 BUILD = os.environ.get("ORVANTO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../../build"))
 DRIVER = os.path.join(BUILD, "tests", "sip_line_driver")
+TEST_CALLER = os.path.join(BUILD, "tests", "sip_test_caller")
 
 DIRECT, ACCOUNT = 1, 2  # device list: the simulated line, the direct-call line, the account
 LINE_PORT, CALLER_PORT, PHONE_PORT, REGISTRAR_PORT = 5070, 5080, 5090, 5060
@@ -170,6 +171,24 @@ def direct_call(s):
     line.command("quit", "bye")
 
 
+def reopened_line(s):
+    """The program closes and reopens the line after every call: the next call still comes in."""
+    line = s.line(DIRECT)
+    open_line(line)
+    caller = s.caller()
+    for _ in range(2):
+        caller.command("dial", "sip:orvanto@127.0.0.1:%d" % LINE_PORT)
+        line.expect("ring 1")
+        answer(line, caller)
+        line.command("hangup", "hungup")
+        caller.expect("CALL_CLOSED")
+        _, text = line.command("close", "closed")
+        check(text == "closed error=0", "closing after a call: %s" % text)
+        time.sleep(1)
+        open_line(line)
+    line.command("quit", "bye")
+
+
 def withheld_caller(s):
     """A caller who withholds the number is reported withheld; hanging up while it rings is seen."""
     line = s.line(DIRECT)
@@ -181,6 +200,44 @@ def withheld_caller(s):
     line.expect("ring 1")
     caller.command("hangup")
     line.expect("disconnected", timeout=10)
+    line.command("quit", "bye")
+
+
+def own_caller(s, n, sender, *options):
+    """A call from the stack's own caller: what the softphone cannot send."""
+    work = s.path("own-caller-%d" % n)
+    os.makedirs(work)
+    p = s.procs.start([TEST_CALLER, work, str(CALLER_PORT + 20 + n), sender,
+                       "sip:orvanto@127.0.0.1:%d" % LINE_PORT] + list(options),
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return p
+
+
+def sip_info_and_caller_id(s):
+    """Keys sent as SIP INFO arrive in order; a privacy request is withheld; a caller without a number
+    is unavailable, unless the network asserts one."""
+    line = s.line(DIRECT)
+    open_line(line)
+    own_caller(s, 1, '"Bob Smith" <sip:5559876@127.0.0.1>', "--privacy", "id", "--ring", "1")
+    _, cid = line.expect("callerid", timeout=10)
+    check(cid.startswith("callerid withheld=1 unavailable=0 number=-"), "privacy id: %s" % cid)
+    line.expect("disconnected", timeout=15)
+
+    own_caller(s, 2, '"Bob Smith" <sip:bob@127.0.0.1>', "--ring", "1")
+    _, cid = line.expect("callerid", timeout=10)
+    check(cid == "callerid withheld=0 unavailable=1 number=- name=Bob Smith", "no number: %s" % cid)
+    line.expect("disconnected", timeout=15)
+
+    caller = own_caller(s, 3, '"Bob Smith" <sip:bob@127.0.0.1>', "--pai", "<sip:0123-456@127.0.0.1>",
+                        "--info", "--keys", "47#", "--hold", "2")
+    _, cid = line.expect("callerid", timeout=10)
+    check(cid == "callerid withheld=0 unavailable=0 number=0123-456 name=Bob Smith", "asserted number: %s" % cid)
+    line.command("answer", "answer error=0")
+    line.expect("connected", timeout=10)
+    codes = [line.expect("digit", timeout=10)[1] for _ in range(3)]
+    check(codes == ["digit 52", "digit 55", "digit 35"], "SIP INFO keys arrived as %s" % codes)
+    line.expect("disconnected", timeout=15)
+    caller.wait(timeout=10)
     line.command("quit", "bye")
 
 
@@ -279,7 +336,9 @@ ACCOUNT_INI = DIRECT_INI + ("[account1]\nname=Test registrar\naddress=sip:620@12
 
 SCENARIOS = [
     ("direct call", direct_call, DIRECT_INI, False),
+    ("line closed and reopened between calls", reopened_line, DIRECT_INI, False),
     ("withheld caller", withheld_caller, DIRECT_INI, False),
+    ("SIP INFO keys and caller ID forms", sip_info_and_caller_id, DIRECT_INI, False),
     ("hand-over", hand_over, DIRECT_INI, False),
     ("registrar", registrar, ACCOUNT_INI, False),
     ("refusing registrar", refusing_registrar, ACCOUNT_INI, False),
