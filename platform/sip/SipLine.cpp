@@ -59,6 +59,8 @@ SipLine::~SipLine()
 {
     m_events = {};
     close();
+    m_clock.cancel(m_lingerTask);
+    m_engine.reset();
 }
 
 bool SipLine::isOpen() const { return m_open && m_fault == EngineError::None; }
@@ -67,6 +69,15 @@ bool SipLine::open()
 {
     if (m_open)
         return isOpen();
+    if (m_engine) {
+        // Still finishing a hand-over from before the line was closed: it is the open line again.
+        m_clock.cancel(m_lingerTask);
+        m_lingerTask = 0;
+        m_lastError = 0;
+        m_open = true;
+        changed();
+        return true;
+    }
     SipEngine::Events e;
     e.incoming = [this](const SipCaller& c) { onIncoming(c); };
     e.audioRunning = [this] { onAudioRunning(); };
@@ -105,7 +116,17 @@ void SipLine::close()
         finishRecording();
     m_rings.stop();
     m_playList.detach();
-    m_engine.reset();
+    if (m_engine && m_engine->transferPending()) {
+        // The program closes its line right after a hand-over; the caller's telephone may not have
+        // taken it yet. Keep the stack for those few seconds (a reopen takes it back as it is).
+        m_lingerTask = m_clock.schedule(kHandOverLingerMs, [this] {
+            m_lingerTask = 0;
+            if (!m_open)
+                m_engine.reset();
+        });
+    } else {
+        m_engine.reset();
+    }
     m_open = false;
     m_registered = false;
     m_fault = EngineError::None;
@@ -116,6 +137,11 @@ void SipLine::close()
 
 void SipLine::onIncoming(const SipCaller& sipCaller)
 {
+    if (!m_open) {
+        if (m_engine)
+            m_engine->hangUp(); // a call to a closed line that still finishes a hand-over
+        return;
+    }
     m_caller = callerIdentityOf(sipCaller);
     m_callActive = true;
     m_connected = false;

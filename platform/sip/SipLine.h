@@ -95,6 +95,8 @@ private:
     CallerIdentity m_caller;
     QString m_recordScratch;
     QString m_recordTarget;
+    static constexpr int kHandOverLingerMs = 5000;
+    TaskId m_lingerTask = 0;
     int m_lastError = 0;
     int m_callNumber = 0;
     EngineError m_fault = EngineError::None;
