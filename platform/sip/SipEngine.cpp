@@ -1,20 +1,16 @@
 #include "platform/sip/SipEngine.h"
 
 #include "platform/Timer.h"
+#include "platform/sip/Sockets.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <linphone++/linphone.hh>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <map>
 #include <set>
 
 namespace platform::sip {
@@ -37,43 +33,7 @@ constexpr int kNoRtpTimeoutS = 60;
 // How long a hang-up waits for the caller to accept a hand-over before it ends the call anyway.
 constexpr int kTransferGraceMs = 4000;
 
-bool bindFails(int family, int type, int port)
-{
-    const int fd = ::socket(family, type, 0);
-    if (fd < 0)
-        return false;
-    int rc;
-    if (family == AF_INET6) {
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(quint16(port));
-        a.sin6_addr = in6addr_any;
-        int v6only = 1;
-        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
-        rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    } else {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(quint16(port));
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    const bool inUse = rc != 0 && errno == EADDRINUSE;
-    ::close(fd);
-    return inUse;
-}
-
 } // namespace
-
-bool portInUse(int port)
-{
-    if (port <= 0)
-        return false;
-    // The stack shares its port without complaint, so a second program would silently steal calls:
-    // probe without sharing first.
-    return bindFails(AF_INET, SOCK_DGRAM, port) || bindFails(AF_INET, SOCK_STREAM, port)
-           || bindFails(AF_INET6, SOCK_DGRAM, port) || bindFails(AF_INET6, SOCK_STREAM, port);
-}
 
 void SipEngine::quietStackLog()
 {
@@ -220,7 +180,7 @@ public:
     void stop()
     {
         m_iterate.setEnabled(false);
-        m_notifiers.clear();
+        m_sockets.clear();
         ++m_generation; // events still queued belong to the stopped engine
         dropPlayer();
         if (!m_core)
@@ -276,49 +236,14 @@ public:
         iterate();
     }
 
-    // The stack's own SIP sockets, found by their ports among the process's descriptors.
     void watchSockets()
     {
         std::set<int> ports;
-        if (auto used = m_core ? m_core->getTransportsUsed() : nullptr) {
-            ports.insert(used->getUdpPort());
-            ports.insert(used->getTcpPort());
-        }
+        if (auto used = m_core ? m_core->getTransportsUsed() : nullptr)
+            ports = {used->getUdpPort(), used->getTcpPort()};
         ports.erase(0);
         ports.erase(-1);
-        std::set<int> found;
-        for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
-            bool ok = false;
-            const int fd = entry.toInt(&ok);
-            if (ok && ports.count(boundPort(fd)))
-                found.insert(fd);
-        }
-        for (auto it = m_notifiers.begin(); it != m_notifiers.end();) {
-            if (!found.count(it->first))
-                it = m_notifiers.erase(it);
-            else
-                ++it;
-        }
-        for (const int fd : found) {
-            if (m_notifiers.count(fd))
-                continue;
-            auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-            QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { activity(); });
-            m_notifiers.emplace(fd, std::move(notifier));
-        }
-    }
-
-    static int boundPort(int fd)
-    {
-        sockaddr_storage ss{};
-        socklen_t len = sizeof ss;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
-            return -1;
-        if (ss.ss_family == AF_INET)
-            return ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
-        if (ss.ss_family == AF_INET6)
-            return ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
-        return -1;
+        m_sockets.update(ports);
     }
 
     // Events reach the program from the event loop: its handlers wait and let events run, and the
@@ -587,7 +512,7 @@ public:
     quint64 m_generation = 0;
     TaskId m_graceTask = 0;
     qint64 m_lastActivityMs = 0;
-    std::map<int, std::unique_ptr<QSocketNotifier>> m_notifiers;
+    SocketWatch m_sockets{[this] { activity(); }};
     bool m_iterating = false;
     bool m_audio = false;
     bool m_registered = false;

@@ -85,7 +85,4 @@ private:
     std::shared_ptr<Impl> m_impl;
 };
 
-// True when another socket holds the UDP or TCP port on any address.
-bool portInUse(int port);
-
 } // namespace platform::sip

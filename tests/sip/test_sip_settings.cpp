@@ -3,6 +3,7 @@
 #include "platform/sip/SipLineDevice.h"
 #include "platform/sip/SipLineProvider.h"
 #include "platform/sip/SipSettings.h"
+#include "platform/sip/Sockets.h"
 #include "platform/VirtualClock.h"
 
 #include "support/TempFolder.h"
