@@ -2,6 +2,7 @@
 
 #include "platform/sip/WavTools.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace platform::sip {
@@ -29,8 +30,16 @@ QString PlayList::prepared(const QString& path, bool* ok)
     *ok = true;
     if (info.pcm16)
         return path;
-    const QString copy = m_scratch.filePath(QStringLiteral("converted-%1.wav").arg(++m_converted));
+    // Prompts come again in every call: convert each version of a file once.
+    const QFileInfo fi(path);
+    const QString key = fi.absoluteFilePath() + QLatin1Char('|') + QString::number(fi.size()) + QLatin1Char('|')
+                        + QString::number(fi.lastModified().toMSecsSinceEpoch());
+    if (const auto it = m_conversions.find(key); it != m_conversions.end())
+        return it->second;
+    const QString copy = m_scratch.filePath(QStringLiteral("converted-%1.wav").arg(m_conversions.size() + 1));
     *ok = convertToPcm16(path, copy);
+    if (*ok)
+        m_conversions.emplace(key, copy);
     return copy;
 }
 

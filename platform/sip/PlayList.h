@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace platform::sip {
@@ -60,7 +61,7 @@ private:
     QStringList m_files;
     QList<qint64> m_durationsMs;
     int m_index = 0;
-    int m_converted = 0;
+    std::map<QString, QString> m_conversions; // source version -> its 16-bit copy
     bool m_loop = false;
     bool m_playing = false;
     bool m_silent = false;

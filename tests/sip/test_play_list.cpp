@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,27 @@ TEST_F(PlayListTest, RefusesAListWithAMissingOrUnplayableFileAndKeepsTheOldOne)
     list.play();
     platform::waitMs(clock, 400);
     EXPECT_EQ(prompts(), QStringList{"good.wav"});
+}
+
+TEST_F(PlayListTest, ConvertsAFileThatIsNotPcm16OncePerVersion)
+{
+    // 8-bit PCM: the stack would play it as noise.
+    QByteArray wav("RIFF");
+    const QByteArray body = QByteArray::fromHex("57415645666d74201000000001000100401f0000401f000001000800") + "data";
+    QByteArray samples(800, char(200));
+    wav += QByteArray(4, '\0') + body;
+    char size[4];
+    qToLittleEndian(quint32(samples.size()), size);
+    wav += QByteArray(size, 4) + samples;
+    qToLittleEndian(quint32(wav.size() - 8), wav.data() + 4);
+    const QString eight = dir.write("eight.wav", wav);
+    list.attach(&player);
+    ASSERT_TRUE(list.load({eight}));
+    ASSERT_TRUE(list.load({eight, eight}));
+    list.play();
+    platform::waitMs(clock, 300);
+    EXPECT_EQ(prompts(), (QStringList{"converted-1.wav", "converted-1.wav"}));
+    EXPECT_TRUE(wavInfo(dir.file("eight.wav")).valid);
 }
 
 TEST_F(PlayListTest, StartsPlayingWhenTheCallAudioArrivesAndStopsQuietlyWhenTheCallEnds)

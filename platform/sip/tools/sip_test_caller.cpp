@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <ctime>
 
 namespace {
 
@@ -117,7 +118,9 @@ int main(int argc, char** argv)
     wait(500);
     for (char k : keys) {
         call->sendDtmf(k);
-        std::printf("caller key %c\n", k);
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        std::printf("%lld caller key %c\n", (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000, k);
         std::fflush(stdout);
         wait(400);
     }
