@@ -171,6 +171,29 @@ def direct_call(s):
     line.command("quit", "bye")
 
 
+def hang_up_while_recorded(s):
+    """A caller who hangs up while the message is recorded leaves a whole message."""
+    line = s.line(DIRECT)
+    open_line(line)
+    caller = s.caller()
+    caller.command("dial", "sip:orvanto@127.0.0.1:%d" % LINE_PORT)
+    line.expect("ring 1")
+    answer(line, caller)
+    message = s.path("1-1-5551234.wav")
+    line.command("record %s" % message, "record 1")
+    time.sleep(2)
+    caller.command("hangup")
+    line.expect("disconnected", timeout=10)
+    _, state = line.command("state", "state")
+    line.command("stoprecord", "recorded")  # as standby does: nothing left to stop
+    wav_header_ok(message)
+    samples, rate, channels = read_wav(message)
+    check((rate, channels) == (8000, 1) and 1.5 <= len(samples) / rate <= 2.6,
+          "message of %d Hz, %d channels, %.2f s" % (rate, channels, len(samples) / rate))
+    check(len(heard_sequence(message, CALLER_TONES)) >= 3, "the message does not hold the caller")
+    line.command("quit", "bye")
+
+
 def reopened_line(s):
     """The program closes and reopens the line after every call: the next call still comes in."""
     line = s.line(DIRECT)
@@ -342,6 +365,7 @@ ACCOUNT_INI = DIRECT_INI + ("[account1]\nname=Test registrar\naddress=sip:620@12
 
 SCENARIOS = [
     ("direct call", direct_call, DIRECT_INI, False),
+    ("caller hangs up while recorded", hang_up_while_recorded, DIRECT_INI, False),
     ("line closed and reopened between calls", reopened_line, DIRECT_INI, False),
     ("withheld caller", withheld_caller, DIRECT_INI, False),
     ("SIP INFO keys and caller ID forms", sip_info_and_caller_id, DIRECT_INI, False),
