@@ -61,7 +61,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="sip-bench-")
     os.chmod(scratch, 0o700)
     for sub in ("home", "config/orvanto", "run"):
-        os.makedirs(os.path.join(scratch, sub), exist_ok=True)
+        os.makedirs(os.path.join(scratch, sub), mode=0o700, exist_ok=True)
     ini = os.path.join(scratch, "config", "orvanto", "sip.ini")
     with open(ini, "w") as f:
         f.write("[direct]\nport=5070\n")
@@ -77,6 +77,7 @@ def main():
     try:
         line = Line(procs, DRIVER, ini, 1, env)
         line.command("open", "open 1")
+        line.send("watch 0")  # the driver's own state polling would be counted too
         # Idle: the line open, no call (after the first seconds of SIP start-up traffic).
         time.sleep(4)
         c0, t0 = cpu(line), time.monotonic()

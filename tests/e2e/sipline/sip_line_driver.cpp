@@ -4,7 +4,7 @@
 //
 //   sip_line_driver <sip.ini> <device index>
 //   commands: open | close | answer | hangup | handover | load <a.wav,b.wav> | loop 0|1 | play | stop
-//             | record <file> | stoprecord | stoponkey 0|1 | state | cpu | quit
+//             | record <file> | stoprecord | stoponkey 0|1 | state | watch <ms> | cpu | quit
 #include "platform/RealClock.h"
 #include "platform/Timer.h"
 #include "platform/line/LineControls.h"
@@ -172,6 +172,8 @@ int main(int argc, char** argv)
                 stopOnKey = arg == QLatin1String("1");
             else if (cmd == QLatin1String("state"))
                 report(stateText());
+            else if (cmd == QLatin1String("watch")) // state reports every <ms>; 0: none (for CPU figures)
+                watch.setEnabled(arg.toInt() > 0), watch.setInterval(std::max(1, arg.toInt()));
             else if (cmd == QLatin1String("cpu"))
                 report(QStringLiteral("cpu %1").arg(cpuSeconds(), 0, 'f', 4));
             else if (cmd == QLatin1String("quit"))
