@@ -118,8 +118,10 @@ void PlayList::openCurrent()
     ++m_generation;
     m_silent = false;
     m_player->close();
-    if (m_player->open(m_files.at(m_index)) && m_player->start())
+    if (m_player->open(m_files.at(m_index)) && m_player->start()) {
+        m_player->expectEndAfter(m_durationsMs.at(m_index));
         return;
+    }
     // A file that will not play counts as played (later, not inside this call).
     if (m_player->onEndOfFile)
         m_player->onEndOfFile();

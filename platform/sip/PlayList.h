@@ -19,6 +19,8 @@ public:
     virtual bool open(const QString& path) = 0;
     virtual bool start() = 0;
     virtual void close() = 0;
+    // The open file lasts this long: a player that learns of its end only by polling can look then.
+    virtual void expectEndAfter(qint64 ms) { Q_UNUSED(ms); }
     // Set by the play list: called (on the UI thread) when the open file has played to its end.
     std::function<void()> onEndOfFile;
 };

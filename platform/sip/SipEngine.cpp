@@ -61,8 +61,16 @@ public:
         m_eof = false;
         m_player->close();
     }
+    void expectEndAfter(qint64 ms) override
+    {
+        if (m_expectEnd)
+            m_expectEnd(ms);
+    }
     // May come from the media thread: only noted here, handed on by the next iteration.
     void onEofReached(const std::shared_ptr<linphone::Player>&) override { m_eof = true; }
+
+    // Asks for the stack to be iterated about when the file ends, so the next one follows at once.
+    std::function<void(qint64 ms)> m_expectEnd;
 
     void poll()
     {
@@ -230,6 +238,16 @@ public:
         }
     }
 
+    void iterateAround(qint64 ms)
+    {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        for (const qint64 at : {ms, ms + 4, ms + 8, ms + 12})
+            m_clock.schedule(at, [weak] {
+                if (auto self = weak.lock())
+                    self->iterate();
+            });
+    }
+
     void activity()
     {
         m_lastActivityMs = m_clock.elapsedMs();
@@ -314,6 +332,7 @@ public:
             if (auto p = call->getPlayer()) {
                 m_player = std::make_shared<LinphonePlayer>(p);
                 m_player->hook(m_player);
+                m_player->m_expectEnd = [this](qint64 ms) { iterateAround(ms); };
             }
             post([this] {
                 if (m_events.audioRunning)
