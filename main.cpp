@@ -1,13 +1,62 @@
+#include "platform/DBusDdeSource.h"
+#include "platform/Files.h"
+#include "platform/LinuxRegistry.h"
+#include "platform/LinuxSystemInfo.h"
+#include "platform/QtDialogs.h"
+#include "platform/RealClock.h"
+#include "shell/SingleInstance.h"
+#include "shell/core/SettingsStore.h"
+#include "shell/core/mod_marrowby.h"
+#include "platform/line/SimulatedLine.h"
+#include "platform/line/SimulatedLineServer.h"
+#include "shell/Program.h"
+#include "shell/frm_splash.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanto"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Orvanto"));
-    window.resize(410, 174);
-    window.show();
+    // The process ends only through the main window's unload handler (or a second instance's splash).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::RealClock clock;
+    platform::QtDialogs dialogs;
+    platform::LinuxRegistry registry = platform::LinuxRegistry::forCurrentUser();
+    platform::LinuxSystemInfo system;
+    shell::SettingsStore store;
+    shell::mod_marrowby marrowby(clock, system, registry);
+    shell::SingleInstance instance;
+    platform::DBusDdeSource dde;
+
+    // Settings are written through as they change, so ending at once loses nothing.
+    auto endProcess = [&instance] {
+        instance.release();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+
+    const QString programFolder = platform::Files::executableFolder();
+    const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    shell::ShellContext context{clock, dialogs, store, marrowby, programFolder, executableName, endProcess};
+
+    // The simulated line is always there, first in the device list; the companion command calls it.
+    platform::line::SimulatedLineProvider simulated(clock);
+    platform::line::SimulatedLineServer lineServer(clock, simulated.line());
+
+    shell::Program program(context, {&simulated});
+    shell::frm_main& mainWindow = program.mainWindow();
+    dialogs.setParent(&mainWindow);
+    shell::frm_splash splash(clock, instance, programFolder, [&] {
+        mainWindow.openDdeSource(dde);
+        mainWindow.loadAndShow();
+    }, endProcess);
+    splash.Form_Load();
+    splash.show();
     return QApplication::exec();
 }

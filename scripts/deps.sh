@@ -11,7 +11,7 @@ run_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libgmock-dev
-  xvfb xauth x11-apps imagemagick dbus pulseaudio pulseaudio-utils sox libsox-fmt-all
+  xvfb xauth x11-apps x11-utils imagemagick xdotool dbus pulseaudio pulseaudio-utils sox libsox-fmt-all
   baresip-core kamailio python3
 )
 pkgs=("${run_pkgs[@]}")

@@ -1,0 +1,200 @@
+#include "character/AgentOptions.h"
+
+#include "platform/Files.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace character {
+
+namespace {
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
+} // namespace
+
+AgentOptions::AgentOptions(CharacterState& state, shell::SettingsStore& settings, Sayer& sayer, CharacterLoader& loader,
+                           platform::Dialogs& dialogs, const AgentTabControls& controls)
+    : m_state(state), m_settings(settings), m_sayer(sayer), m_loader(loader), m_dialogs(dialogs), m_controls(controls)
+{
+    // toggled, not clicked: a box changed from code runs its handler exactly as a click would.
+    auto onToggle = [this](QCheckBox* box, void (AgentOptions::*handler)()) {
+        if (box)
+            QObject::connect(box, &QCheckBox::toggled, &m_connections, [this, handler] { (this->*handler)(); });
+    };
+    onToggle(controls.chk_noagent, &AgentOptions::chk_noagent_Click);
+    onToggle(controls.chk_balloon, &AgentOptions::chk_balloon_Click);
+    onToggle(controls.chk_effects, &AgentOptions::chk_effects_Click);
+    onToggle(controls.chk_hide, &AgentOptions::chk_hide_Click);
+    auto onClick = [this](QPushButton* button, void (AgentOptions::*handler)()) {
+        if (button)
+            QObject::connect(button, &QPushButton::clicked, &m_connections, [this, handler] { (this->*handler)(); });
+    };
+    onClick(controls.Command25, &AgentOptions::Command25_Click);
+    onClick(controls.Command26, &AgentOptions::Command26_Click);
+    onClick(controls.Command27, &AgentOptions::Command27_Click);
+}
+
+AgentOptions::~AgentOptions() = default;
+
+void AgentOptions::applyTexts()
+{
+    const AgentTabControls& c = m_controls;
+    if (c.chk_noagent)
+        c.chk_noagent->setToolTip(QStringLiteral("Click here to stop the MsAgent character from loading"));
+    if (c.chk_balloon)
+        c.chk_balloon->setToolTip(QStringLiteral("Click here to enable or disable the character word balloon"));
+    if (c.chk_effects)
+        c.chk_effects->setToolTip(QStringLiteral("Click here to enable or disable the characters sound effects"));
+    if (c.chk_hide)
+        c.chk_hide->setToolTip(QStringLiteral("Click here to make the character hide or show"));
+    if (c.txt_vol) {
+        c.txt_vol->setReadOnly(true);
+        c.txt_vol->setText(QStringLiteral("10"));
+    }
+    if (c.Command25)
+        c.Command25->setText(QStringLiteral("<"));
+    if (c.Command26)
+        c.Command26->setText(QStringLiteral(">"));
+    if (c.File1)
+        c.File1->setToolTip(QStringLiteral("Select a new character from this list, then click on the Load button"));
+    if (c.Command27) {
+        c.Command27->setText(QStringLiteral("Load"));
+        c.Command27->setToolTip(
+            QStringLiteral("When you have selected a character from the right hand list, click on the LOAD button"));
+    }
+}
+
+void AgentOptions::restoreOptions()
+{
+    if (m_settings.get(shell::keys::noagent) == kTrue && m_controls.chk_noagent)
+        m_controls.chk_noagent->setChecked(true);
+    if (m_settings.get(shell::keys::charhide) == kTrue && m_controls.chk_hide)
+        m_controls.chk_hide->setChecked(true);
+    if (m_settings.get(shell::keys::balloon) == kTrue && m_controls.chk_balloon)
+        m_controls.chk_balloon->setChecked(true);
+    if (m_controls.txt_vol)
+        m_controls.txt_vol->setText(m_settings.get(shell::keys::vol));
+}
+
+void AgentOptions::pointFileList(const QString& folder)
+{
+    QListWidget* list = m_controls.File1;
+    if (!list)
+        return;
+    list->clear();
+    for (const QString& name : platform::Files::listPattern(folder, QStringLiteral("*.acs")))
+        list->addItem(name);
+}
+
+void AgentOptions::chk_noagent_Click()
+{
+    if (m_controls.chk_noagent->isChecked()) {
+        m_settings.set(shell::keys::noagent, kTrue);
+        m_state.agent.unload(m_settings.get(shell::keys::character));
+    } else {
+        m_settings.set(shell::keys::noagent, kFalse);
+        m_loader.load(m_settings.get(shell::keys::character));
+    }
+}
+
+void AgentOptions::chk_balloon_Click()
+{
+    m_settings.set(shell::keys::balloon, m_controls.chk_balloon->isChecked() ? kTrue : kFalse);
+    m_sayer.say(QStringLiteral("Okay!"));
+}
+
+void AgentOptions::chk_effects_Click()
+{
+    const bool on = m_controls.chk_effects->isChecked();
+    m_settings.set(shell::keys::effects, on ? kTrue : kFalse);
+    if (platform::AgentCharacter* c = m_state.live())
+        c->setSoundEffectsOn(on);
+}
+
+void AgentOptions::chk_hide_Click()
+{
+    if (m_controls.chk_hide->isChecked()) {
+        m_settings.set(shell::keys::charhide, kTrue);
+    } else {
+        m_settings.set(shell::keys::charhide, kFalse);
+        m_sayer.say(QStringLiteral("Okay!"));
+    }
+}
+
+long long AgentOptions::wholeNumber(const QString& text)
+{
+    // As Val reads a number: blanks anywhere are skipped, reading stops at the first other character.
+    QString digits;
+    bool seenPoint = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            continue;
+        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && digits.isEmpty()) {
+            digits += c;
+        } else if (c.isDigit() && c.unicode() < 128) {
+            digits += c;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+            digits += c;
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 0;
+    return static_cast<long long>(std::floor(std::clamp(value, -1e15, 1e15)));
+}
+
+void AgentOptions::stepVolume(int delta)
+{
+    QLineEdit* box = m_controls.txt_vol;
+    const long long n = wholeNumber(box->text());
+    if (delta < 0 ? !(n > 1) : !(n < 10))
+        return;
+    box->setText(QString::number(n + delta));
+    m_settings.set(shell::keys::vol, box->text());
+    if (platform::AgentCharacter* c = m_state.live())
+        c->Stop();
+    m_sayer.say(box->text());
+}
+
+void AgentOptions::Command25_Click() { stepVolume(-1); }
+void AgentOptions::Command26_Click() { stepVolume(+1); }
+
+QString AgentOptions::chosenFileName() const
+{
+    QListWidget* list = m_controls.File1;
+    if (!list || !list->currentItem() || !list->currentItem()->isSelected())
+        return {};
+    return list->currentItem()->text();
+}
+
+void AgentOptions::Command27_Click()
+{
+    if (m_settings.get(shell::keys::noagent) == kTrue) {
+        m_dialogs.messageBox(QStringLiteral("You have disable the MsAgent character. Please enable the character before "
+                                            "trying to load a new one"),
+                             platform::MsgIcon::Information, platform::MsgButtons::Ok);
+        return;
+    }
+    const QString file = chosenFileName();
+    if (file.size() < 2) {
+        m_sayer.say(QStringLiteral("You didnt select a character"));
+        return;
+    }
+    const qsizetype dot = file.indexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? file : file.left(dot);
+    m_state.agent.unload(m_settings.get(shell::keys::character));
+    m_settings.set(shell::keys::character, name);
+    m_loader.load(m_settings.get(shell::keys::character));
+    m_sayer.say(QStringLiteral("Welcome to Orvanto!"));
+}
+
+} // namespace character

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "character/AgentTabControls.h"
+#include "character/CharacterLoader.h"
+#include "character/CharacterState.h"
+#include "character/Say.h"
+#include "platform/Dialogs.h"
+#include "shell/core/SettingsStore.h"
+
+#include <QObject>
+
+namespace character {
+
+// The Agent tab: the four switches, the volume stepper and loading another character file.
+class AgentOptions {
+public:
+    AgentOptions(CharacterState& state, shell::SettingsStore& settings, Sayer& sayer, CharacterLoader& loader,
+                 platform::Dialogs& dialogs, const AgentTabControls& controls);
+    ~AgentOptions();
+
+    // The controls' own texts, tips and first values.
+    void applyTexts();
+    // Start-up: tick the switches whose settings are "True" and show the stored volume.
+    void restoreOptions();
+    // Start-up: fill File1 with the *.acs files of folder; the list is not refreshed later.
+    void pointFileList(const QString& folder);
+
+    // The handlers, also run by ticking or clearing a box from code.
+    void chk_noagent_Click();
+    void chk_balloon_Click();
+    void chk_effects_Click();
+    void chk_hide_Click();
+    void Command25_Click();
+    void Command26_Click();
+    void Command27_Click();
+
+    // Val() of the box's text, its whole-number part: leading blanks skipped, "abc" is 0.
+    static long long wholeNumber(const QString& text);
+
+private:
+    void stepVolume(int delta);
+    QString chosenFileName() const;
+
+    CharacterState& m_state;
+    shell::SettingsStore& m_settings;
+    Sayer& m_sayer;
+    CharacterLoader& m_loader;
+    platform::Dialogs& m_dialogs;
+    const AgentTabControls& m_controls;
+    QObject m_connections;
+};
+
+} // namespace character

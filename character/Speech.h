@@ -1,0 +1,34 @@
+#pragma once
+
+#include "character/CharacterState.h"
+#include "character/Say.h"
+#include "platform/Timer.h"
+#include "shell/core/SettingsStore.h"
+
+namespace character {
+
+// say, and the idle timer Timer3 that hides the character ten seconds after the last sentence.
+class Speech final : public Sayer {
+public:
+    Speech(CharacterState& state, shell::SettingsStore& settings, platform::Clock& clock);
+
+    void say(const QString& text) override;
+    // The number of the volume tag for a stored vol ("10" is 65535); empty for anything else.
+    static QString volumeTag(const QString& vol);
+    static QString gestureName(int gesturecount);
+
+    platform::Timer& timer3() { return m_timer3; }
+
+    static constexpr int kTimer3Interval = 10000;
+    static constexpr quint32 kBalloonStyleOn = 0x021C000D;
+    static constexpr quint32 kBalloonStyleOff = 0x021C000C;
+
+private:
+    void timer3Tick();
+
+    CharacterState& m_state;
+    shell::SettingsStore& m_settings;
+    platform::Timer m_timer3;
+};
+
+} // namespace character

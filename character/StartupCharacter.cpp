@@ -1,0 +1,46 @@
+#include "character/StartupCharacter.h"
+
+namespace character {
+
+StartupCharacter::StartupCharacter(CharacterState& state, shell::SettingsStore& settings, CharacterLoader& loader,
+                                   Placement& placement, platform::Clock& clock)
+    : m_state(state), m_settings(settings), m_loader(loader), m_placement(placement), m_clock(clock)
+{
+}
+
+void StartupCharacter::run()
+{
+    if (m_settings.get(shell::keys::noagent) != QLatin1String("False"))
+        return;
+    QString name;
+    if (m_settings.get(shell::keys::zarlyused) == QLatin1String("0")) {
+        name = QStringLiteral("Zarly");
+        m_settings.set(shell::keys::zarlyused, QStringLiteral("1"));
+        m_settings.set(shell::keys::character, QStringLiteral("Zarly"));
+    } else {
+        name = m_settings.get(shell::keys::character);
+    }
+    m_loader.loadUpToShow(name);
+    m_state.requestdone = false;
+    m_placement.geniemove();
+    waitForCharacter();
+    m_state.requestdone = false;
+    if (platform::AgentCharacter* c = m_state.live())
+        c->Play(QStringLiteral("Alert"));
+    waitForCharacter();
+}
+
+void StartupCharacter::waitForCharacter()
+{
+    bool timedOut = false;
+    const platform::TaskId limit = m_clock.schedule(kWaitLimitMs, [&timedOut] { timedOut = true; });
+    auto finished = [this] {
+        platform::AgentCharacter* c = m_state.live();
+        return !c || (m_state.requestdone && !c->busy());
+    };
+    while (!finished() && !timedOut)
+        m_clock.waitPass();
+    m_clock.cancel(limit);
+}
+
+} // namespace character

@@ -1,0 +1,101 @@
+// The desktop character composed with a plain window standing in for the main window, as the
+// end-to-end tests drive it: start-up's character steps, "Welcome to Orvanto!", then optional
+// sentences, and the program ends after a set time.
+// Usage: orvanto_character_demo [--say TEXT]... [--run-ms N] [--settings INI] [--set key=value]...
+#include "character/CharacterSubsystem.h"
+#include "platform/LinuxRegistry.h"
+#include "platform/LinuxSystemInfo.h"
+#include "platform/QtDialogs.h"
+#include "platform/RealClock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanto"));
+    QStringList sentences;
+    qint64 runMs = 8000;
+    QString ini;
+    QStringList assignments;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--say"))
+            sentences << args[i + 1];
+        else if (args[i] == QLatin1String("--run-ms"))
+            runMs = args[i + 1].toLongLong();
+        else if (args[i] == QLatin1String("--settings"))
+            ini = args[i + 1];
+        else if (args[i] == QLatin1String("--set"))
+            assignments << args[i + 1];
+    }
+
+    platform::RealClock clock;
+    shell::SettingsStore settings(ini);
+    for (const QString& a : assignments) // key=value of section "data"
+        settings.write(QLatin1String(shell::keys::kApp), QLatin1String(shell::keys::kData), a.section(QLatin1Char('='), 0, 0),
+                       a.section(QLatin1Char('='), 1));
+    platform::LinuxSystemInfo system;
+    platform::LinuxRegistry registry(QDir::homePath() + QStringLiteral("/.config/orvanto/registry.ini"),
+                                     QDir::homePath() + QStringLiteral("/.config/autostart"));
+    shell::mod_marrowby marrowby(clock, system, registry);
+    platform::QtDialogs dialogs;
+
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("Orvanto"));
+    window.setStyleSheet(QStringLiteral("background: rgb(128,128,128);"));
+    auto* grid = new QGridLayout(&window);
+    character::AgentTabControls controls;
+    controls.chk_noagent = new QCheckBox;
+    controls.chk_balloon = new QCheckBox;
+    controls.chk_effects = new QCheckBox;
+    controls.chk_hide = new QCheckBox;
+    controls.txt_vol = new QLineEdit;
+    controls.Command25 = new QPushButton;
+    controls.Command26 = new QPushButton;
+    controls.File1 = new QListWidget;
+    controls.Command27 = new QPushButton;
+    grid->addWidget(controls.chk_noagent, 0, 0);
+    grid->addWidget(controls.chk_balloon, 1, 0);
+    grid->addWidget(controls.chk_effects, 2, 0);
+    grid->addWidget(controls.chk_hide, 3, 0);
+    grid->addWidget(controls.Command25, 0, 1);
+    grid->addWidget(controls.txt_vol, 0, 2);
+    grid->addWidget(controls.Command26, 0, 3);
+    grid->addWidget(controls.File1, 1, 1, 3, 2);
+    grid->addWidget(controls.Command27, 1, 3);
+    window.setGeometry(200, 200, 410, 174);
+    window.show();
+
+    character::CharacterSubsystem subsystem({clock, settings, marrowby, dialogs, &window, controls,
+                                             qEnvironmentVariable("ORVANTO_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")),
+                                             [&app] { app.quit(); }});
+    subsystem.options().applyTexts();
+    subsystem.resetGestureCount();
+    subsystem.restoreOptions();
+    const qint64 started = clock.elapsedMs();
+    subsystem.startupCharacterStep();
+    std::printf("startup character step took %lld ms\n", clock.elapsedMs() - started);
+    subsystem.pointFileList();
+    subsystem.say(QStringLiteral("Welcome to Orvanto!"));
+    std::printf("said: Welcome to Orvanto!\n");
+    std::fflush(stdout);
+    for (const QString& s : sentences) {
+        // The next sentence once the one before has been heard, as a user would hear them.
+        while (subsystem.state().live() && subsystem.state().live()->busy())
+            clock.waitPass();
+        subsystem.say(s);
+        std::printf("said: %s\n", qPrintable(s));
+        std::fflush(stdout);
+    }
+    clock.schedule(runMs, [&app] { app.quit(); });
+    return app.exec();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "calls/CallHandling.h"
+#include "character/CharacterSubsystem.h"
+#include "shell/CharacterPortAdapter.h"
+#include "platform/line/LineControls.h"
+#include "platform/line/LineDevices.h"
+#include "shell/LineAndCallPorts.h"
+#include "shell/frm_main.h"
+
+#include <memory>
+#include <vector>
+
+namespace shell {
+
+// The composition root: the line, the subsystems and the main window that composes them.
+// main() builds it over the real platform; tests build it over doubles and virtual time.
+class Program {
+public:
+    // makeAgent: the character engine; null builds the real one on the character folder.
+    Program(ShellContext context, std::vector<platform::line::LineProvider*> lineProviders,
+            std::function<std::unique_ptr<platform::Agent>()> makeAgent = {});
+    ~Program();
+
+    frm_main& mainWindow() { return *m_main; }
+    calls::CallHandling& calls() { return *m_calls; }
+    character::CharacterSubsystem& character() { return *m_character; }
+    platform::line::LineControls& line() { return m_controls; }
+
+private:
+    platform::line::LineDevices m_devices;
+    platform::line::LineControls m_controls;
+    LineControlsPort m_linePort{m_controls};
+    CallHandlingPort m_callPort;
+    CharacterSubsystemPort m_characterPort;
+    SayerSlot m_sayer;
+    std::unique_ptr<frm_main> m_main;
+    std::unique_ptr<character::CharacterSubsystem> m_character;
+    std::unique_ptr<calls::CallHandling> m_calls;
+};
+
+} // namespace shell

@@ -1,0 +1,29 @@
+#include "shell/ShutDown.h"
+
+#include "shell/Twips.h"
+#include "shell/frm_main.h"
+
+namespace shell {
+
+bool ShutDown::run()
+{
+    if (m_ports.update->downloading()) {
+        m_ports.sayer->say(QStringLiteral("I`m downloading, please wait!"));
+        m_ctx.dialogs.messageBox(QStringLiteral("I`m still downloading. Please wait until I have finished."),
+                                 platform::MsgIcon::Information, platform::MsgButtons::Ok);
+        return true;
+    }
+    m_ports.call->standby();
+    m_ports.tray->unload();
+    // The next start uses the position from before expanding moved the window up.
+    if (m_w.movedup())
+        m_ctx.store.write(QLatin1String(keys::kAppPosition), QLatin1String(keys::kData), QLatin1String(keys::frmy.name),
+                          decimalText(m_w.topbeforemove()));
+    m_w.setCursor(Qt::WaitCursor);
+    m_ports.line->close();
+    if (m_ctx.endProcess)
+        m_ctx.endProcess();
+    return false;
+}
+
+} // namespace shell

@@ -1,0 +1,150 @@
+#include "shell/StartUp.h"
+
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "shell/Version.h"
+#include "shell/frm_main.h"
+
+#include <cmath>
+
+namespace shell {
+
+namespace {
+const QString kTrue = QStringLiteral("True");
+
+void tickWhen(QCheckBox* box, bool on)
+{
+    // Start-up only ever ticks; ticking runs the box's own handler.
+    if (on)
+        box->setChecked(true);
+}
+
+// A stored number, or nothing when the text is not a number.
+std::optional<double> number(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+} // namespace
+
+void StartUp::run()
+{
+    SettingsStore& store = m_ctx.store;
+    MainWindowControls& c = m_w.controls();
+
+    windowPosition(); // 1
+    deviceList(); // 2
+    m_ports.call->setAnonymousCaller(true); // 3
+    m_ports.call->setCallerNumber(QString());
+    m_ports.call->setCallLogged(false);
+    m_ports.line->setTranslatePhoneNumber(true); // 4
+    m_ports.line->setCallerIdMaskNumber(QStringLiteral(";0;*"));
+    c.SSTab1->setCurrentIndex(0); // 5
+    firstRunOrLine(); // 6
+    m_ports.character->setGestureCount(1); // 7
+    restoreOptions(); // 8, 9
+    m_ports.call->setCallAbandoned(true); // 10
+    m_ports.records->checkmessages(); // 11
+    c.calls.txt_reccalls->clear(); // 12
+    m_ports.records->fillCallsList();
+    m_ports.call->setNewCallCount(0); // 13
+    m_ports.records->loadcontacts(); // 14
+
+    AgentPage& ag = c.agent; // 15
+    tickWhen(ag.chk_noagent, store.isTrue(keys::noagent));
+    tickWhen(ag.chk_hide, store.isTrue(keys::charhide));
+    tickWhen(ag.chk_balloon, store.isTrue(keys::balloon));
+    ag.txt_vol->setText(store.get(keys::vol)); // 16
+
+    Settings2Page& s2 = c.settings2; // 17
+    tickWhen(s2.chk_opt1, store.isTrue(keys::answithheld));
+    tickWhen(s2.chk_opt2, store.isTrue(keys::ansunavailable));
+    tickWhen(s2.chk_opt3, store.isTrue(keys::noid));
+    tickWhen(s2.chk_opt4, store.isTrue(keys::ansall));
+    s2.txt_transfer->setText(store.get(keys::transfer)); // 18
+
+    for (size_t i = 0; i < keys::kAudioKeys.size(); ++i) // 19
+        c.audio.rows[i].path->setText(store.getAudio(keys::kAudioKeys[i], m_ctx.programFolder));
+
+    m_ports.character->startupCharacterStep(); // 20
+    // 21: whether or not a character was loaded.
+    ag.File1->setPath(m_ctx.marrowby.windowsdir() + QStringLiteral("/msagent/chars"));
+    m_ports.sayer->say(QStringLiteral("Welcome to Orvanto!")); // 22
+    trayIcon(); // 23, 24
+}
+
+void StartUp::windowPosition()
+{
+    const QString app = QLatin1String(keys::kAppPosition);
+    const QString data = QLatin1String(keys::kData);
+    // Applied as stored, with no check against the screen.
+    if (const auto x = number(m_ctx.store.read(app, data, QLatin1String(keys::frmx.name), QLatin1String(keys::frmx.defaultValue))))
+        m_w.moveTw(*x, m_w.topTw());
+    if (const auto y = number(m_ctx.store.read(app, data, QLatin1String(keys::frmy.name), QLatin1String(keys::frmy.defaultValue))))
+        m_w.moveTw(m_w.leftTw(), *y);
+}
+
+void StartUp::deviceList()
+{
+    LinePort& line = *m_ports.line;
+    QComboBox* box = m_w.controls().settings1.ComboDevice;
+    line.setDeviceId(0);
+    const int count = line.deviceCount();
+    const QString text = box->currentText();
+    for (int i = 0; i < count; ++i)
+        box->addItem(line.deviceName(i));
+    // Filling the list leaves the box's text as it was.
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+void StartUp::firstRunOrLine()
+{
+    MainWindowControls& c = m_w.controls();
+    const QString modem = m_ctx.store.get(keys::modem);
+    if (modem.isEmpty()) {
+        c.SSTab1->setCurrentIndex(1);
+        m_ports.sayer->say(QStringLiteral("You need to set up Orvanto for the first time!"));
+        m_ctx.dialogs.messageBox(QStringLiteral("Before you can use this software, you need to select your modem from the modems "
+                                                "list in the window that will appear. When you have done this, you are ready to "
+                                                "accept calls!"),
+                                 platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+        return;
+    }
+    if (const auto id = number(modem); id && std::fabs(*id) < 2147483647.0)
+        m_ports.line->setDeviceId(int(std::lround(*id)));
+    c.settings1.ComboDevice->setEditText(m_ctx.store.get(keys::modemname));
+    c.settings1.Command1->click(); // START
+    m_w.shrink();
+}
+
+void StartUp::restoreOptions()
+{
+    SettingsStore& store = m_ctx.store;
+    Settings1Page& s1 = m_w.controls().settings1;
+    tickWhen(s1.chk_allcalls, store.isTrue(keys::allcalls)); // 8
+    m_w.controls().settings2.txt_rings->setText(store.get(keys::rings));
+    tickWhen(s1.chk_ansa, store.isTrue(keys::ansa));
+
+    // 9: on when the Run value names the program's executable anywhere, in any case.
+    const QString run = m_ctx.marrowby.getregstring(platform::RegRoot::LocalMachine, platform::Registry::runKey(),
+                                                    QStringLiteral("Orvanto"), QString());
+    tickWhen(s1.chk_lww, !m_ctx.executableName.isEmpty() && run.toLower().contains(m_ctx.executableName.toLower()));
+}
+
+void StartUp::trayIcon()
+{
+    TrayPort& tray = *m_ports.tray;
+    tray.create();
+    for (const TrayMenuItem& item : kTrayMenu)
+        tray.addMenuItem(QLatin1String(item.caption), QLatin1String(item.key), item.isDefault);
+    tray.setToolTip(QStringLiteral("Orvanto, version ") + versionText());
+    // settrayicon
+    const QPixmap icon = m_w.controls().strip.imgicon->pixmap();
+    tray.setIcon(icon);
+}
+
+} // namespace shell

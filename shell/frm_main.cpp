@@ -1,0 +1,361 @@
+#include "shell/frm_main.h"
+
+#include "shell/MainWindowLayout.h"
+#include "shell/OptionPages.h"
+#include "shell/ShutDown.h"
+#include "shell/StartUp.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include <cmath>
+
+namespace shell {
+
+namespace {
+template <class T>
+T* orDefault(T* given, T& fallback)
+{
+    return given ? given : &fallback;
+}
+} // namespace
+
+frm_main::frm_main(ShellContext context, Ports ports, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_ctx(std::move(context)),
+      m_ports(ports),
+      m_twips(Twips::forScreen(QGuiApplication::primaryScreen())),
+      m_timerHide(m_ctx.clock)
+{
+    m_ports.line = orDefault(ports.line, m_noLine);
+    m_ports.call = orDefault(ports.call, m_noCall);
+    m_ports.records = orDefault(ports.records, m_noRecords);
+    m_ports.character = orDefault(ports.character, m_noCharacter);
+    m_ports.tray = orDefault(ports.tray, m_noTray);
+    m_ports.update = orDefault(ports.update, m_noUpdate);
+    m_ports.sayer = ports.sayer ? ports.sayer : static_cast<character::Sayer*>(&m_noSayer);
+
+    setObjectName(QStringLiteral("frm_main"));
+    setWindowTitle(QStringLiteral("Caller interrogation system"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(p);
+
+    m_c = buildMainWindowControls(this, m_twips, m_ctx.programFolder);
+    m_options = std::make_unique<OptionPages>(m_c, m_ctx, *m_ports.character, *m_ports.sayer);
+    connectTitleImages();
+    keepClicksOnControls();
+    QObject::connect(m_c.settings1.Command1, &QPushButton::clicked, this, [this] { m_ports.line->start(); });
+
+    m_timerHide.setInterval(kTimerHideMs);
+    m_timerHide.setOnTick([this] { Timer_hide_Timer(); });
+    // Loaded at its design height, expanded.
+    m_height = kExpandedHeight;
+    applyGeometry();
+}
+
+frm_main::~frm_main() = default;
+
+void frm_main::connectTitleImages()
+{
+    QObject::connect(m_c.strip.Image2, &ClickLabel::clicked, this, [this] { Image2_Click(); });
+    QObject::connect(m_c.strip.Image3, &ClickLabel::clicked, this, [this] { Image3_Click(); });
+    QObject::connect(m_c.strip.Image4, &ClickLabel::clicked, this, [this] { Image4_Click(); });
+    m_c.strip.Image5->installEventFilter(this);
+}
+
+void frm_main::keepClicksOnControls()
+{
+    // Only the background and the skin picture drag the window: a press on any other control (the
+    // logo, a label, the pages) stays with that control.
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w != m_c.strip.Image5)
+            w->setAttribute(Qt::WA_NoMousePropagation);
+    }
+}
+
+// --- start-up and shut-down ---
+
+void frm_main::Form_Load()
+{
+    // The window's timers run from the moment it is loaded, already during start-up's waits.
+    m_timerHide.setEnabled(true);
+    StartUp(*this, m_ctx, m_ports).run();
+}
+
+void frm_main::loadAndShow()
+{
+    Form_Load();
+    show();
+}
+
+bool frm_main::Form_Unload()
+{
+    return ShutDown(*this, m_ctx, m_ports).run();
+}
+
+void frm_main::unload()
+{
+    if (m_unloaded || Form_Unload())
+        return;
+    m_unloaded = true;
+    hide();
+}
+
+void frm_main::closeEvent(QCloseEvent* event)
+{
+    if (!m_unloaded)
+        unload();
+    if (m_unloaded)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- geometry ---
+
+void frm_main::applyGeometry()
+{
+    setGeometry(m_twips.px(m_left), m_twips.px(m_top), m_twips.px(kWidth), m_twips.px(m_height));
+}
+
+void frm_main::moveTw(double left, double top)
+{
+    m_left = float(left);
+    m_top = float(top);
+    move(m_twips.px(m_left), m_twips.px(m_top));
+}
+
+void frm_main::setHeightTw(double height)
+{
+    m_height = float(height);
+    resize(m_twips.px(kWidth), m_twips.px(m_height));
+}
+
+double frm_main::screenHeightTw() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? m_twips.tw(s->geometry().height()) : 0;
+}
+
+void frm_main::writePosition()
+{
+    const QString app = QLatin1String(keys::kAppPosition);
+    const QString data = QLatin1String(keys::kData);
+    m_ctx.store.write(app, data, QLatin1String(keys::frmx.name), decimalText(m_left));
+    m_ctx.store.write(app, data, QLatin1String(keys::frmy.name), decimalText(m_top));
+}
+
+void frm_main::expand()
+{
+    if (m_top + kExpandedHeight > screenHeightTw()) {
+        m_movedup = true;
+        m_topbeforemove = float(m_top);
+        setTopTw(screenHeightTw() - kExpandedHeight);
+        m_ctx.store.write(QLatin1String(keys::kAppPosition), QLatin1String(keys::kData), QLatin1String(keys::frmy.name),
+                          decimalText(m_top));
+    }
+    m_c.SSTab1->setCurrentIndex(0);
+    // Grown in steps so the growth is seen; a shrink meanwhile does not stop the loop's own count.
+    for (double h = m_height; h <= kExpandedHeight; h += 200) {
+        setHeightTw(h);
+        m_ctx.clock.yieldEvents();
+    }
+    setHeightTw(kExpandedHeight);
+}
+
+void frm_main::shrink()
+{
+    setHeightTw(kShrunkHeight);
+    if (m_movedup) {
+        setTopTw(m_topbeforemove);
+        m_movedup = false;
+        m_ctx.store.write(QLatin1String(keys::kAppPosition), QLatin1String(keys::kData), QLatin1String(keys::frmy.name),
+                          decimalText(m_top));
+    }
+    m_ports.character->geniemove();
+}
+
+void frm_main::shake()
+{
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        for (int i = 0; i < 100; ++i) {
+            setTopTw(m_top + 1);
+            m_ctx.clock.yieldEvents();
+        }
+        for (int i = 0; i < 100; ++i) {
+            setTopTw(m_top - 1);
+            m_ctx.clock.yieldEvents();
+        }
+    }
+    m_ctx.clock.yieldEvents();
+}
+
+// --- dragging ---
+
+void frm_main::Form_MouseDown(Qt::MouseButton button, double x, double y)
+{
+    if (button != Qt::LeftButton || m_dragging)
+        return;
+    m_grabx = qint32(std::lround(x));
+    m_graby = qint32(std::lround(y));
+    m_dragleft = float(m_left);
+    m_dragtop = float(m_top);
+    m_dragging = true;
+}
+
+void frm_main::Form_MouseMove(double x, double y)
+{
+    if (!m_dragging)
+        return;
+    moveTw(m_dragleft + (x - m_grabx), m_dragtop + (y - m_graby));
+    m_dragleft = float(m_left);
+    m_dragtop = float(m_top);
+}
+
+void frm_main::Form_MouseUp(Qt::MouseButton)
+{
+    if (m_dragging) {
+        m_ports.character->geniemove();
+        m_dragging = false;
+    }
+    writePosition();
+}
+
+bool frm_main::pointerEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    // The pointer inside the window in whole pixels, as twips; the skin picture sits at the window's origin.
+    const QPoint at = mapFromGlobal(e->globalPosition().toPoint());
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        Form_MouseDown(e->button(), m_twips.tw(at.x()), m_twips.tw(at.y()));
+        return true;
+    case QEvent::MouseMove:
+        Form_MouseMove(m_twips.tw(at.x()), m_twips.tw(at.y()));
+        return true;
+    case QEvent::MouseButtonRelease:
+        Form_MouseUp(e->button());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool frm_main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_c.strip.Image5 && pointerEvent(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void frm_main::mousePressEvent(QMouseEvent* event) { pointerEvent(event); }
+void frm_main::mouseMoveEvent(QMouseEvent* event) { pointerEvent(event); }
+void frm_main::mouseReleaseEvent(QMouseEvent* event) { pointerEvent(event); }
+
+// --- title images ---
+
+void frm_main::Image2_Click()
+{
+    say(QStringLiteral("Please wait"));
+    unload();
+}
+
+void frm_main::Image3_Click()
+{
+    hide();
+    m_ctx.store.set(keys::hide, QStringLiteral("True"));
+}
+
+void frm_main::Image4_Click()
+{
+    if (m_height != kExpandedHeight)
+        expand();
+    else
+        shrink();
+}
+
+// --- tray events ---
+
+void frm_main::m_frmSysTray_MenuClick(int, const QString& key)
+{
+    auto showAndKeep = [this] {
+        show();
+        m_ctx.store.set(keys::hide, QStringLiteral("False"));
+    };
+    if (key == QLatin1String("exit")) {
+        say(QStringLiteral("Please wait!"));
+        unload();
+    } else if (key == QLatin1String("min")) {
+        hide();
+        m_ctx.store.set(keys::hide, QStringLiteral("True"));
+    } else if (key == QLatin1String("max")) {
+        showAndKeep();
+    } else if (key == QLatin1String("about")) {
+        showAndKeep();
+        expand();
+        m_c.SSTab1->setCurrentIndex(7);
+    } else if (key == QLatin1String("menu")) {
+        showAndKeep();
+        if (m_height == kExpandedHeight)
+            shrink();
+        else
+            expand();
+    }
+}
+
+void frm_main::m_frmSysTray_SysTrayDoubleClick(Qt::MouseButton)
+{
+    expand();
+    m_c.SSTab1->setCurrentIndex(0);
+}
+
+void frm_main::m_frmSysTray_SysTrayMouseDown(Qt::MouseButton) { m_ports.tray->showMenu(); }
+
+void frm_main::Timer_hide_Timer()
+{
+    if (m_ctx.store.get(keys::hide) == QLatin1String("True"))
+        hide();
+    else
+        show();
+    m_ports.update->updateCheck();
+}
+
+// --- what a DDE client may read ---
+
+bool frm_main::openDdeSource(platform::DdeSource& source)
+{
+    return source.open(m_ctx.executableName, QStringLiteral("connect"), [this](const QString& item) { return itemText(item); });
+}
+
+std::optional<QString> frm_main::itemText(const QString& item) const
+{
+    if (item.isEmpty())
+        return std::nullopt;
+    const QList<QWidget*> all = findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w->objectName().compare(item, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+            return t->toPlainText();
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull())
+            return l->text();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return c->currentText();
+    }
+    return std::nullopt;
+}
+
+} // namespace shell

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/DdeSource.h"
+#include "platform/Timer.h"
+#include "shell/MainWindowControls.h"
+#include "shell/Ports.h"
+#include "shell/ShellContext.h"
+#include "shell/Twips.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace shell {
+
+class OptionPages;
+
+// The main window: a borderless skinned strip with the tab pages below it. It owns the window's
+// geometry (in twips), dragging, expand/shrink/shake, the title images, the tray event handlers and
+// the hidden state; the subsystems behind the pages come in through the ports.
+class frm_main : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 6150;
+    static constexpr double kExpandedHeight = 6135;
+    static constexpr double kShrunkHeight = 2590;
+    static constexpr int kTimerHideMs = 60000;
+
+    frm_main(ShellContext context, Ports ports, QWidget* parent = nullptr);
+    ~frm_main() override;
+
+    // Typed access to every control, for the subsystems that drive them.
+    MainWindowControls& controls() { return m_c; }
+
+    // Start-up: the load handler, then the window is shown (as the splash timer does it).
+    void Form_Load();
+    void loadAndShow();
+    // Shut-down; returns true when the exit is refused (Cancel).
+    bool Form_Unload();
+    // Every exit request of the program: runs the unload handler unless it refuses.
+    void unload();
+
+    // Public procedures.
+    void expand();
+    void shrink();
+    void shake();
+
+    // Mouse handlers of the window background and of Image5, in twips inside the window.
+    void Form_MouseDown(Qt::MouseButton button, double x, double y);
+    void Form_MouseMove(double x, double y);
+    void Form_MouseUp(Qt::MouseButton button);
+
+    void Image2_Click();
+    void Image3_Click();
+    void Image4_Click();
+
+    // Tray component events; the tray connects them.
+    void m_frmSysTray_MenuClick(int index, const QString& key);
+    void m_frmSysTray_SysTrayDoubleClick(Qt::MouseButton button);
+    void m_frmSysTray_SysTrayMouseDown(Qt::MouseButton button);
+
+    void Timer_hide_Timer();
+
+    // Geometry in twips, as the program reads and sets it.
+    double leftTw() const { return m_left; }
+    double topTw() const { return m_top; }
+    double heightTw() const { return m_height; }
+    double widthTw() const { return kWidth; }
+    void moveTw(double left, double top);
+    void setTopTw(double top) { moveTw(m_left, top); }
+    void setHeightTw(double height);
+    double screenHeightTw() const;
+    const Twips& twips() const { return m_twips; }
+
+    bool movedup() const { return m_movedup; }
+    double topbeforemove() const { return m_topbeforemove; }
+    bool dragging() const { return m_dragging; }
+
+    // The current text of a text box or label named item (names compared without regard to case);
+    // nothing when the window has no such control. The DDE source serves this.
+    std::optional<QString> itemText(const QString& item) const;
+
+    // Serves the window's text boxes and labels under the program's name and the topic "connect".
+    bool openDdeSource(platform::DdeSource& source);
+
+    platform::Timer& timerHide() { return m_timerHide; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectTitleImages();
+    void keepClicksOnControls();
+    void applyGeometry();
+    void writePosition();
+    void say(const QString& text) { m_ports.sayer->say(text); }
+    bool pointerEvent(QEvent* event);
+
+    ShellContext m_ctx;
+    Ports m_ports;
+    // The do-nothing neighbours for the ports left empty.
+    LinePort m_noLine;
+    CallPort m_noCall;
+    RecordsPort m_noRecords;
+    CharacterPort m_noCharacter;
+    TrayPort m_noTray;
+    UpdatePort m_noUpdate;
+    SilentSayer m_noSayer;
+
+    Twips m_twips;
+    MainWindowControls m_c;
+    std::unique_ptr<OptionPages> m_options;
+    platform::Timer m_timerHide;
+
+    double m_left = 0;
+    double m_top = 0;
+    double m_height = kExpandedHeight;
+
+    bool m_dragging = false;
+    qint32 m_grabx = 0;
+    qint32 m_graby = 0;
+    float m_dragleft = 0;
+    float m_dragtop = 0;
+    bool m_movedup = false;
+    float m_topbeforemove = 0;
+    bool m_unloaded = false;
+};
+
+} // namespace shell

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "support/TempFolder.h"
+#include "character/CharacterSubsystem.h"
+#include "platform/VirtualClock.h"
+#include "platform/doubles/FakeAgent.h"
+#include "platform/doubles/FakeSystemInfo.h"
+#include "platform/doubles/MemoryRegistry.h"
+#include "platform/doubles/ScriptedDialogs.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// The character subsystem on virtual time with the fake engine and a stand-in main window at
+// (200, 200), 410 x 174 pixels, on a 1024-pixel-wide screen at 15 twips a pixel.
+class CharacterFixture : public ::testing::Test {
+protected:
+    CharacterFixture()
+    {
+        clock.setStallHandler([](const char* why) { FAIL() << why; });
+        window.setGeometry(200, 200, 410, 174);
+        controls.chk_noagent = new QCheckBox(&window);
+        controls.chk_balloon = new QCheckBox(&window);
+        controls.chk_effects = new QCheckBox(&window);
+        controls.chk_hide = new QCheckBox(&window);
+        controls.txt_vol = new QLineEdit(&window);
+        controls.Command25 = new QPushButton(&window);
+        controls.Command26 = new QPushButton(&window);
+        controls.File1 = new QListWidget(&window);
+        controls.Command27 = new QPushButton(&window);
+    }
+
+    void make()
+    {
+        auto fakeAgent = std::make_unique<platform::FakeAgent>(clock);
+        agent = fakeAgent.get();
+        agent->plantFile(QStringLiteral("Zarly.acs"), QStringLiteral("Zarly, your assistant."));
+        agent->plantFile(QStringLiteral("Tobin.acs"), QStringLiteral("Tobin, a robot."), 100, 120);
+        character::CharacterSubsystem::Deps deps{clock, settings, marrowby, dialogs, &window, controls, tmp.file("program"),
+                                                 [this] { ++mainWindowUnloads; }, std::move(fakeAgent),
+                                                 [this] { return metrics; }};
+        subsystem = std::make_unique<character::CharacterSubsystem>(std::move(deps));
+        subsystem->options().applyTexts();
+    }
+
+    // Start-up's character steps as the main window runs them.
+    void startUp()
+    {
+        if (!subsystem)
+            make();
+        subsystem->resetGestureCount();
+        subsystem->restoreOptions();
+        subsystem->startupCharacterStep();
+        subsystem->pointFileList();
+    }
+
+    void set(const shell::keys::Key& key, const QString& value) { settings.set(key, value); }
+    QString get(const shell::keys::Key& key) const { return settings.get(key); }
+    QStringList spoken() const { return agent->logged(QStringLiteral("Zarly: Speak ")); }
+    // The log from the mark on.
+    QStringList logSince(int mark) const { return agent->log().mid(mark); }
+    void settle() { clock.advance(60000); }
+
+    TempFolder tmp;
+    platform::VirtualClock clock;
+    shell::SettingsStore settings{tmp.file("settings.ini")};
+    platform::FakeSystemInfo system{tmp.file("windows")};
+    platform::MemoryRegistry registry;
+    shell::mod_marrowby marrowby{clock, system, registry};
+    platform::ScriptedDialogs dialogs{clock};
+    QWidget window;
+    character::AgentTabControls controls;
+    character::ScreenMetrics metrics{15.0f, 1024 * 15.0f};
+    platform::FakeAgent* agent = nullptr;
+    std::unique_ptr<character::CharacterSubsystem> subsystem;
+    int mainWindowUnloads = 0;
+};

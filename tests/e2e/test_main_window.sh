@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The real program under Xvfb on its own session bus: splash, first-run box, the expanded pages, the
+# item source read with gdbus, a second instance ending quietly, exit, and a later run shrunk to the strip.
+set -euo pipefail
+
+if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
+  export ORVANTO_E2E_INSIDE_BUS=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+build=${ORVANTO_BUILD_DIR:?}
+program=${ORVANTO_PROGRAM_DIR:?}/orvanto
+shots=$build/e2e-screens/main_window
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/.local/share
+export XDG_RUNTIME_DIR=$scratch/run XDG_CACHE_HOME=$scratch/home/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+display=90
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=:$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "FAIL: $*"; exit 1; }
+# Waits up to $2 tenths of a second for a window named $1; prints its id.
+window_named() {
+  for _ in $(seq "$2"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+geometry() { xdotool getwindowgeometry --shell "$1" | tr '\n' ' '; }
+request() { gdbus call --session --dest orvanto.connect --object-path /connect --method orvanto.Dde.Request "$1"; }
+shot() { import -window root "$shots/$1.png"; }
+
+# --- first run: splash, then the set-up box, then the main window expanded on "Settings 1"
+"$program" >"$scratch/first.log" 2>&1 &
+first=$!
+pids+=($first)
+splash=$(window_named '^Orvanto$' 30) || fail "no splash window"
+shot 01-splash
+eval "$(xdotool getwindowgeometry --shell "$splash")"
+[ "$WIDTH" = 232 ] && [ "$HEIGHT" = 192 ] || fail "splash is ${WIDTH}x${HEIGHT}"
+xdotool search --onlyvisible --name '^Caller interrogation system$' >/dev/null 2>&1 && fail "main window before the splash time"
+
+sleep 3
+shot 02-setup-box
+xdotool search --onlyvisible --name '^Caller interrogation system$' >/dev/null 2>&1 && fail "main window shown while the set-up box is open"
+xdotool key Return
+main=$(window_named '^Caller interrogation system$' 50) || fail "no main window after the set-up box"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+echo "main window: ${WIDTH}x${HEIGHT} at $X,$Y"
+[ "$WIDTH" = 410 ] && [ "$HEIGHT" = 409 ] || fail "first run window is ${WIDTH}x${HEIGHT}, not expanded"
+[ "$X" = 13 ] && [ "$Y" = 13 ] || fail "window at $X,$Y, not at 200,200 twips"
+xdotool search --onlyvisible --name '^Orvanto$' >/dev/null 2>&1 && fail "splash still shown"
+shot 03-settings1
+xdotool mousemove 600 600
+
+# --- the item source on the session bus
+reply=$(request txt_reccalls) || fail "txt_reccalls could not be read"
+[ "$reply" = "('',)" ] || fail "txt_reccalls gave $reply"
+reply=$(request Label13)
+[ "$reply" = "('New Messages',)" ] || fail "Label13 gave $reply"
+reply=$(request txt_vol)
+[ "$reply" = "('10',)" ] || fail "txt_vol gave $reply"
+if gdbus call --session --dest orvanto.connect --object-path /connect --method orvanto.Dde.Execute x >/dev/null 2>&1; then
+  fail "the source accepted a command"
+fi
+
+# --- every page, one after the other (Ctrl+Tab inside the tab control)
+xdotool mousemove $((X + 60)) $((Y + 250)) click 1
+for page in 2 3 4 5 6 7 0; do
+  xdotool key ctrl+Tab
+  sleep 0.3
+  shot "04-page-$page"
+done
+
+# --- a second start shows its splash and ends quietly; the running one is untouched
+start=$(date +%s)
+set +e
+timeout 20 "$program" >"$scratch/second.log" 2>&1
+second_rc=$?
+set -e
+took=$(( $(date +%s) - start ))
+[ "$second_rc" = 0 ] || fail "second instance ended with $second_rc"
+[ "$took" -ge 2 ] && [ "$took" -le 6 ] || fail "second instance took ${took}s"
+kill -0 "$first" 2>/dev/null || fail "the running instance ended"
+window_named '^Caller interrogation system$' 10 >/dev/null || fail "the running window went away"
+
+# --- exit through the exit image
+xdotool mousemove $((X + 391)) $((Y + 17)) click 1
+for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "exit image did not end the program"
+wait "$first" || fail "program ended with an error"
+
+# --- a later run (a modem stored) opens shrunk to the strip
+settings=$XDG_CONFIG_HOME/orvanto/settings.ini
+[ -f "$settings" ] || fail "no settings written"
+# QSettings keeps application "withheld" as the INI section, "data\key" inside it.
+grep -qi '^data\\zarlyused=1' "$settings" || fail "first start did not mark the character as chosen"
+sed -i 's/^\[withheld\]$/[withheld]\ndata\\modem=0\ndata\\modemname=Voice Modem/' "$settings"
+"$program" >"$scratch/later.log" 2>&1 &
+later=$!
+pids+=($later)
+main=$(window_named '^Caller interrogation system$' 60) || fail "no main window on the later run"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+echo "later run: ${WIDTH}x${HEIGHT} at $X,$Y"
+[ "$WIDTH" = 410 ] && [ "$HEIGHT" = 173 ] || fail "later run window is ${WIDTH}x${HEIGHT}, not the strip"
+shot 05-strip
+import -window root -crop 410x173+"$X"+"$Y" "$shots/06-strip-only.png"
+
+# A drag on the skin moves the window and stores where it went: 200 twips, then 60 pixels more.
+# A bare part of the skin, right of the logo and below the title images.
+xdotool mousemove $((X + 380)) $((Y + 80)) mousedown 1 mousemove $((X + 410)) $((Y + 110)) mousemove $((X + 440)) $((Y + 140)) mouseup 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$X" = 73 ] && [ "$Y" = 73 ] || fail "drag left the window at $X,$Y"
+grep -qi '^data\\frmx=1100' "$settings" || fail "frmx not written after the drag: $(grep -i frm "$settings")"
+grep -qi '^data\\frmy=1100' "$settings" || fail "frmy not written after the drag"
+
+echo "screenshots in $shots"
+echo PASS

@@ -1,0 +1,321 @@
+#include "ShellFixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using shell::frm_main;
+
+namespace {
+// Heights seen at every yield of a running procedure (a task that re-arms itself on each pass).
+struct HeightProbe {
+    HeightProbe(platform::VirtualClock& clock, frm_main& w) : clock(clock), w(w) { arm(); }
+    ~HeightProbe() { stopped = true; clock.cancel(task); }
+    void arm()
+    {
+        task = clock.schedule(0, [this] {
+            if (stopped)
+                return;
+            seen << w.heightTw();
+            arm();
+        });
+    }
+    platform::VirtualClock& clock;
+    frm_main& w;
+    QList<double> seen;
+    platform::TaskId task = 0;
+    bool stopped = false;
+};
+} // namespace
+
+class MainWindowTest : public ShellFixture {
+protected:
+    frm_main& shrunkAt(double left, double top)
+    {
+        setData("modem", "0");
+        setData("noagent", "True");
+        started();
+        window().moveTw(left, top);
+        journal.entries.clear();
+        return window();
+    }
+    QString frmy() const { return store.read("Withheld", "data", "frmy", "<absent>"); }
+    QString frmx() const { return store.read("Withheld", "data", "frmx", "<absent>"); }
+};
+
+TEST_F(MainWindowTest, ExpandGrowsIn200TwipStepsFromTheStripAndSelectsCalls)
+{
+    frm_main& w = shrunkAt(300, 600);
+    c().SSTab1->setCurrentIndex(3);
+    HeightProbe probe(clock, w);
+    w.expand();
+    QList<double> expected;
+    for (double h = 2590; h <= 5990; h += 200)
+        expected << h;
+    EXPECT_EQ(expected.size(), 18);
+    EXPECT_EQ(probe.seen, expected);
+    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(w.height(), w.twips().px(6135));
+    EXPECT_EQ(w.width(), w.twips().px(6150));
+    EXPECT_EQ(c().SSTab1->currentIndex(), 0);
+    EXPECT_EQ(w.topTw(), 600);
+    EXPECT_FALSE(w.movedup());
+    EXPECT_FALSE(journal.has("geniemove")) << "expanding does not move the character";
+}
+
+TEST_F(MainWindowTest, ExpandMovesUpOnlyWhenTheBottomWouldPassTheScreenBottom)
+{
+    frm_main& w = shrunkAt(300, 0);
+    const double screen = w.screenHeightTw();
+    ASSERT_GT(screen, 6135);
+
+    w.setTopTw(screen - 6135); // the bottom falls exactly on the screen's bottom
+    w.expand();
+    EXPECT_FALSE(w.movedup());
+    EXPECT_EQ(w.topTw(), screen - 6135);
+    EXPECT_EQ(frmy(), QString("<absent>"));
+
+    w.shrink();
+    w.setTopTw(screen - 6135 + 1); // one twip lower
+    w.expand();
+    EXPECT_TRUE(w.movedup());
+    EXPECT_EQ(w.topbeforemove(), screen - 6135 + 1);
+    EXPECT_EQ(w.topTw(), screen - 6135);
+    EXPECT_EQ(frmy(), shell::decimalText(screen - 6135));
+}
+
+TEST_F(MainWindowTest, ShrinkAfterADragStillPutsTheTopBackWhereItWasBeforeTheMoveUp)
+{
+    frm_main& w = shrunkAt(300, 0);
+    const double before = w.screenHeightTw() - 1000;
+    w.setTopTw(before);
+    w.expand();
+    ASSERT_TRUE(w.movedup());
+
+    w.Form_MouseDown(Qt::LeftButton, 900, 300);
+    w.Form_MouseMove(1200, 150);
+    w.Form_MouseUp(Qt::LeftButton);
+    ASSERT_EQ(w.topTw(), w.screenHeightTw() - 6135 - 150);
+
+    journal.entries.clear();
+    w.shrink();
+    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+    EXPECT_EQ(w.topTw(), before);
+    EXPECT_FALSE(w.movedup());
+    EXPECT_EQ(frmy(), shell::decimalText(before));
+    EXPECT_EQ(w.leftTw(), 600) << "the drag's sideways move stays";
+    EXPECT_EQ(journal.entries, QStringList{"geniemove"});
+}
+
+TEST_F(MainWindowTest, MenuImageExpandsAnythingButTheFullHeightAndShrinksThat)
+{
+    frm_main& w = shrunkAt(300, 300);
+    w.setHeightTw(4000); // caught half way
+    w.Image4_Click();
+    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    w.Image4_Click();
+    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+    EXPECT_EQ(w.height(), w.twips().px(2590));
+}
+
+TEST_F(MainWindowTest, ShrinkInsideARunningExpandLetsTheGrowthGoOnToTheFullHeight)
+{
+    frm_main& w = shrunkAt(300, 300);
+    bool shrunk = false;
+    clock.schedule(0, [&] {
+        if (!shrunk) {
+            shrunk = true;
+            w.setHeightTw(4990);
+        }
+    });
+    w.expand();
+    EXPECT_TRUE(shrunk);
+    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+}
+
+TEST_F(MainWindowTest, DraggingFollowsThePointerAndEveryReleaseWritesThePosition)
+{
+    frm_main& w = shrunkAt(1500, 3000);
+    w.Form_MouseDown(Qt::LeftButton, 150.4, 299.6);
+    EXPECT_TRUE(w.dragging());
+    w.Form_MouseMove(450, 600); // the pointer moved 300, 300 from the grab point
+    EXPECT_EQ(w.leftTw(), 1800);
+    EXPECT_EQ(w.topTw(), 3300);
+    w.Form_MouseDown(Qt::LeftButton, 10, 10); // a second press does not restart the drag
+    w.Form_MouseMove(165, 285); // the pointer is measured inside the moved window
+    EXPECT_EQ(w.leftTw(), 1815);
+    EXPECT_EQ(w.topTw(), 3285);
+    EXPECT_EQ(w.pos(), QPoint(w.twips().px(1815), w.twips().px(3285)));
+    w.Form_MouseUp(Qt::LeftButton);
+    EXPECT_FALSE(w.dragging());
+    EXPECT_EQ(frmx(), QString("1815"));
+    EXPECT_EQ(frmy(), QString("3285"));
+    EXPECT_EQ(journal.count("geniemove"), 1);
+}
+
+TEST_F(MainWindowTest, ClickWithoutMovementAndRightButtonReleaseStillWriteThePosition)
+{
+    frm_main& w = shrunkAt(1234, 567);
+    w.Form_MouseDown(Qt::LeftButton, 100, 100);
+    w.Form_MouseUp(Qt::LeftButton);
+    EXPECT_EQ(frmx(), QString("1234"));
+    EXPECT_EQ(frmy(), QString("567"));
+    EXPECT_EQ(journal.count("geniemove"), 1);
+
+    w.moveTw(2000, 900);
+    w.Form_MouseDown(Qt::RightButton, 100, 100);
+    EXPECT_FALSE(w.dragging());
+    w.Form_MouseMove(500, 500);
+    EXPECT_EQ(w.leftTw(), 2000);
+    w.Form_MouseUp(Qt::RightButton);
+    EXPECT_EQ(frmx(), QString("2000"));
+    EXPECT_EQ(frmy(), QString("900"));
+    EXPECT_EQ(journal.count("geniemove"), 1) << "no drag, no move of the character";
+}
+
+TEST_F(MainWindowTest, RealMouseOnTheSkinDragsButTheLogoDoesNot)
+{
+    frm_main& w = shrunkAt(1500, 1500);
+    const double tpp = w.twips().perPixel;
+    auto send = [&](QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button) {
+        const QPointF global = target->mapToGlobal(QPointF(local));
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    QWidget* skin = c().strip.Image5;
+    send(skin, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    ASSERT_TRUE(w.dragging());
+    send(skin, QEvent::MouseMove, QPoint(30, 25), Qt::LeftButton);
+    EXPECT_EQ(w.leftTw(), 1500 + 10 * tpp);
+    EXPECT_EQ(w.topTw(), 1500 + 5 * tpp);
+    send(skin, QEvent::MouseButtonRelease, QPoint(20, 20), Qt::LeftButton);
+    EXPECT_FALSE(w.dragging());
+
+    send(c().strip.Image1, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    EXPECT_FALSE(w.dragging());
+}
+
+TEST_F(MainWindowTest, ShakeMovesDownAndBackFiveTimesAndEndsWhereItBegan)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    double lowest = 2000;
+    platform::TaskId probe = 0;
+    std::function<void()> watch = [&] {
+        lowest = std::max(lowest, w.topTw());
+        probe = clock.schedule(0, watch);
+    };
+    probe = clock.schedule(0, watch);
+    w.shake();
+    clock.cancel(probe);
+    EXPECT_EQ(w.topTw(), 2000);
+    EXPECT_EQ(lowest, 2100);
+}
+
+TEST_F(MainWindowTest, TitleImagesSayTheirSentencesAndHide)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    w.Image3_Click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(data("hide"), QString("True"));
+
+    w.Image2_Click();
+    EXPECT_EQ(journal.entries.first(), QString("say Please wait"));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(MainWindowTest, TrayMenuActsByKey)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    w.m_frmSysTray_MenuClick(3, "min");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(data("hide"), QString("True"));
+
+    w.m_frmSysTray_MenuClick(0, "Max"); // keys are compared exactly
+    EXPECT_FALSE(w.isVisible());
+    w.m_frmSysTray_MenuClick(0, "max");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(data("hide"), QString("False"));
+    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+
+    w.m_frmSysTray_MenuClick(0, "menu");
+    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    w.m_frmSysTray_MenuClick(0, "menu");
+    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+
+    w.hide();
+    w.m_frmSysTray_MenuClick(6, "about");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(c().SSTab1->currentIndex(), 7);
+
+    journal.entries.clear();
+    w.m_frmSysTray_MenuClick(8, "exit");
+    EXPECT_EQ(journal.entries.first(), QString("say Please wait!"));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(MainWindowTest, TrayDoubleClickGrowsAHiddenWindowWithoutShowingIt)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    w.m_frmSysTray_MenuClick(0, "min");
+    c().SSTab1->setCurrentIndex(5);
+    w.m_frmSysTray_SysTrayDoubleClick(Qt::RightButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(c().SSTab1->currentIndex(), 0);
+    EXPECT_EQ(data("hide"), QString("True"));
+
+    w.m_frmSysTray_SysTrayMouseDown(Qt::LeftButton);
+    EXPECT_EQ(journal.count("tray.ShowMenu"), 1);
+}
+
+TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    update.isDownloading = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_TRUE(w.Form_Unload());
+        EXPECT_EQ(ended, 0);
+    }
+    EXPECT_EQ(journal.entries, (QStringList{"say I`m downloading, please wait!", "say I`m downloading, please wait!"}));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].text, QString("I`m still downloading. Please wait until I have finished."));
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::MsgIcon::Information);
+    EXPECT_EQ(dialogs.shown()[0].title, QString("Orvanto"));
+
+    w.Image2_Click(); // the exit image goes the same way
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(w.isVisible());
+
+    update.isDownloading = false;
+    journal.entries.clear();
+    EXPECT_FALSE(w.Form_Unload());
+    EXPECT_EQ(journal.entries, (QStringList{"standby", "tray.unload", "line.close", "end process"}));
+}
+
+TEST_F(MainWindowTest, ExitWritesTheEarlierTopOnlyWhenExpandingHadMovedTheWindowUp)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    const QByteArray before = tmp.read("settings.ini");
+    w.Form_Unload();
+    EXPECT_EQ(tmp.read("settings.ini"), before) << "exiting otherwise writes no setting";
+
+    const double low = w.screenHeightTw() - 500;
+    w.setTopTw(low);
+    w.expand();
+    ASSERT_TRUE(w.movedup());
+    ASSERT_EQ(frmy(), shell::decimalText(w.screenHeightTw() - 6135));
+    w.Form_Unload();
+    EXPECT_EQ(frmy(), shell::decimalText(low));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowRunsTheUnloadHandler)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    update.isDownloading = true;
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    update.isDownloading = false;
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(ended, 1);
+}

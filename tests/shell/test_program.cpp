@@ -1,0 +1,117 @@
+// The program as composed: the main window over the real line controls and call handling, on the
+// simulated line and virtual time.
+#include "platform/VirtualClock.h"
+#include "platform/doubles/FakeAgent.h"
+#include "platform/doubles/FakeSystemInfo.h"
+#include "platform/doubles/MemoryRegistry.h"
+#include "platform/doubles/ScriptedDialogs.h"
+#include "platform/line/SimulatedLine.h"
+#include "shell/Program.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct ProgramFixture {
+    TempFolder folder;
+    platform::VirtualClock clock;
+    platform::ScriptedDialogs dialogs{clock};
+    platform::MemoryRegistry registry;
+    platform::FakeSystemInfo system{folder.file("windows")};
+    shell::SettingsStore store{folder.file("settings.ini")};
+    shell::mod_marrowby marrowby{clock, system, registry};
+    platform::line::SimulatedLineProvider simulated{clock};
+    int ended = 0;
+    platform::FakeAgent* agent = nullptr;
+    bool plantZarly = true;
+    std::unique_ptr<shell::Program> program;
+
+    void start()
+    {
+        shell::ShellContext ctx{clock, dialogs, store, marrowby, folder.path(), QStringLiteral("orvanto"), [this] { ++ended; }};
+        auto makeAgent = [this]() -> std::unique_ptr<platform::Agent> {
+            auto fake = std::make_unique<platform::FakeAgent>(clock);
+            if (plantZarly)
+                fake->plantFile(QStringLiteral("Zarly.acs"));
+            agent = fake.get();
+            return fake;
+        };
+        program = std::make_unique<shell::Program>(ctx, std::vector<platform::line::LineProvider*>{&simulated}, makeAgent);
+        program->mainWindow().Form_Load();
+    }
+    shell::MainWindowControls& c() { return program->mainWindow().controls(); }
+    bool lamp(QWidget* w) const { return !w->isHidden(); }
+};
+} // namespace
+
+TEST(Program, AFirstRunPickOfTheSimulatedLineOpensItAndLightsMonitoringLine)
+{
+    ProgramFixture f;
+    f.start();
+    ASSERT_EQ(f.c().settings1.ComboDevice->count(), 1);
+    EXPECT_EQ(f.c().settings1.ComboDevice->itemText(0), QString("Orvanto simulated line"));
+    EXPECT_FALSE(f.simulated.line().isOpen());
+
+    emit f.c().settings1.ComboDevice->activated(0);
+    EXPECT_TRUE(f.simulated.line().isOpen());
+    EXPECT_EQ(f.store.get(shell::keys::modem), QString("0"));
+    EXPECT_EQ(f.store.get(shell::keys::modemname), QString("Orvanto simulated line"));
+    f.clock.advance(1000);
+    EXPECT_TRUE(f.lamp(f.c().strip.l1));
+    EXPECT_FALSE(f.lamp(f.c().strip.l5));
+}
+
+TEST(Program, ALaterRunOpensTheStoredLineAndARingingCallBlinksTheActivityLamp)
+{
+    ProgramFixture f;
+    f.store.set(shell::keys::modem, "0");
+    f.store.set(shell::keys::modemname, "Orvanto simulated line");
+    f.start();
+    ASSERT_TRUE(f.simulated.line().isOpen());
+    EXPECT_EQ(f.c().settings1.ComboDevice->currentText(), QString("Orvanto simulated line"));
+
+    ASSERT_TRUE(f.simulated.line().offerCall());
+    std::vector<bool> l5;
+    for (int i = 0; i < 4; ++i) {
+        f.clock.advance(1000);
+        l5.push_back(f.lamp(f.c().strip.l5));
+    }
+    EXPECT_NE(l5[0], l5[1]);
+    EXPECT_NE(l5[1], l5[2]);
+    EXPECT_NE(l5[2], l5[3]);
+
+    // Exit: standby hangs up and the line is closed for good.
+    EXPECT_FALSE(f.program->mainWindow().Form_Unload());
+    EXPECT_FALSE(f.simulated.line().isOpen());
+    EXPECT_EQ(f.simulated.line().callState(), platform::line::SimulatedLine::CallState::None);
+}
+
+TEST(Program, StartUpLoadsTheCharacterThatWelcomesTheUser)
+{
+    ProgramFixture f;
+    f.store.set(shell::keys::modem, "0");
+    f.start();
+    const QStringList log = f.agent->log();
+    const auto at = [&](const QString& prefix) {
+        for (int i = 0; i < log.size(); ++i)
+            if (log[i].startsWith(prefix))
+                return i;
+        return -1;
+    };
+    ASSERT_GE(at("Zarly: Show"), 0) << log.join("\n").toStdString();
+    EXPECT_LT(at("Zarly: Show"), at("Zarly: Play Alert"));
+    EXPECT_LT(at("Zarly: Play Alert"), at("Zarly: Speak"));
+    EXPECT_TRUE(f.agent->logged("Zarly: Speak").last().endsWith("Welcome to Orvanto!"));
+    EXPECT_EQ(f.store.get(shell::keys::zarlyused), QString("1"));
+}
+
+TEST(Program, StartUpGoesOnAtOnceWhenTheCharacterFileIsMissing)
+{
+    ProgramFixture f;
+    f.store.set(shell::keys::modem, "0");
+    f.plantZarly = false;
+    f.start();
+    EXPECT_LT(f.clock.elapsedMs(), 100);
+    EXPECT_TRUE(f.simulated.line().isOpen());
+    EXPECT_TRUE(f.agent->logged("Zarly:").isEmpty());
+}

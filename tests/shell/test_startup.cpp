@@ -1,0 +1,247 @@
+#include "ShellFixture.h"
+
+#include "platform/Registry.h"
+#include "shell/StartUp.h"
+
+using platform::RegRoot;
+using platform::Registry;
+
+namespace {
+const QString kSetUpText = QStringLiteral(
+    "Before you can use this software, you need to select your modem from the modems list in the window that will appear. "
+    "When you have done this, you are ready to accept calls!");
+
+QString runValue(platform::MemoryRegistry& reg)
+{
+    const auto v = reg.queryValue(RegRoot::LocalMachine, Registry::runKey(), QStringLiteral("Orvanto"));
+    if (!v)
+        return QStringLiteral("<absent>");
+    return QString::fromUtf8(v->data.left(v->data.indexOf('\0')));
+}
+} // namespace
+
+using StartUpTest = ShellFixture;
+
+TEST_F(StartUpTest, LaterRunCallsEveryNeighbourInTheLoadHandlersOrder)
+{
+    setData("modem", "2");
+    setData("modemname", "Voice Modem C");
+    setData("zarlyused", "1");
+    setData("character", "Merla");
+    started();
+
+    const QStringList expected{
+        "line.DeviceID=0", "line.DeviceCount", "line.DeviceNames(0)", "line.DeviceNames(1)", "line.DeviceNames(2)",
+        "anonymouscaller=1", "callernumber=", "calllogged=0",
+        "line.Translate=1", "line.Mask=;0;*",
+        "line.DeviceID=2", "line.START", "geniemove", // START, then shrink parks the character
+        "gesturecount=1",
+        "callabandoned=1", "checkmessages", "fillCallsList", "newcallcount=0", "loadcontacts",
+        "character step",
+        "say Welcome to Orvanto!",
+        "tray.create",
+        "tray.AddMenuItem -= Menu =-|menu|True", "tray.AddMenuItem -||False", "tray.AddMenuItem Minimise|min|True",
+        "tray.AddMenuItem -||False", "tray.AddMenuItem Maximise|max|True", "tray.AddMenuItem -||False",
+        "tray.AddMenuItem About Orvanto|about|True", "tray.AddMenuItem -||False", "tray.AddMenuItem Exit Orvanto|exit|True",
+        "tray.ToolTip Orvanto, version 1.6.0", "tray.IconHandle"};
+    EXPECT_EQ(journal.entries, expected);
+
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(window().heightTw(), shell::frm_main::kShrunkHeight);
+    EXPECT_EQ(c().SSTab1->currentIndex(), 0);
+    EXPECT_EQ(c().settings1.ComboDevice->currentText(), QString("Voice Modem C"));
+    EXPECT_EQ(c().settings1.ComboDevice->count(), 3);
+    EXPECT_FALSE(tray.icon.isNull()) << "the tray gets the picture of imgicon";
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(StartUpTest, FirstRunAsksForTheModemOnSettings1AndStaysExpanded)
+{
+    started();
+
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const auto& box = dialogs.shown()[0];
+    EXPECT_EQ(box.text, kSetUpText);
+    EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(box.title, QString("Orvanto"));
+    // Said before the box, while no character can be heard yet; the welcome comes after the character.
+    const qsizetype setUp = journal.entries.indexOf("say You need to set up Orvanto for the first time!");
+    ASSERT_GE(setUp, 0);
+    EXPECT_LT(setUp, journal.entries.indexOf("character step"));
+    EXPECT_GT(journal.entries.indexOf("say Welcome to Orvanto!"), journal.entries.indexOf("character step"));
+
+    EXPECT_FALSE(journal.has("line.START"));
+    EXPECT_EQ(journal.count("line.DeviceID=0"), 1);
+    EXPECT_EQ(c().SSTab1->currentIndex(), 1);
+    EXPECT_EQ(c().SSTab1->tabText(1), QString("Settings 1"));
+    EXPECT_EQ(window().heightTw(), shell::frm_main::kExpandedHeight);
+    EXPECT_EQ(c().settings1.ComboDevice->currentText(), QString("Please select a modem from this list"));
+    EXPECT_EQ(c().settings1.ComboDevice->itemText(1), QString("Voice Modem B"));
+}
+
+TEST_F(StartUpTest, TheMainWindowIsShownOnlyAfterTheSetUpBoxIsClosed)
+{
+    bool visibleWhileBoxOpen = true;
+    dialogs.answerMessage(platform::MsgResult::Ok, 3);
+    clock.schedule(1000, [&] { visibleWhileBoxOpen = window().isVisible(); });
+    started();
+    EXPECT_FALSE(visibleWhileBoxOpen);
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(StartUpTest, AnsweringMachineModeTicksAnswerAllCallsAndStoresIt)
+{
+    struct Case {
+        const char* ansa;
+        const char* allcalls;
+        bool allTicked, ansaTicked;
+        QString allcallsAfter, ansaAfter;
+    };
+    const Case cases[] = {
+        {"True", "False", true, true, "True", "True"},
+        {nullptr, nullptr, true, true, "True", "True"}, // defaults: ansa "True"
+        {"True", "True", true, true, "True", "True"},
+        {"False", "False", false, false, "False", "False"},
+        {"false", "True", true, false, "True", "false"}, // only "True" ticks; allcalls' own box writes nothing
+    };
+    for (const Case& k : cases) {
+        TempFolder folder;
+        shell::SettingsStore s(folder.file("settings.ini"));
+        if (k.ansa)
+            s.write("withheld", "data", "ansa", k.ansa);
+        if (k.allcalls)
+            s.write("withheld", "data", "allcalls", k.allcalls);
+        s.write("withheld", "data", "modem", "0");
+        shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
+        shell::frm_main w(ctx, shell::Ports{});
+        w.Form_Load();
+        const QString label = QStringLiteral("ansa=%1 allcalls=%2").arg(k.ansa, k.allcalls);
+        EXPECT_EQ(w.controls().settings1.chk_allcalls->isChecked(), k.allTicked) << qPrintable(label);
+        EXPECT_EQ(w.controls().settings1.chk_ansa->isChecked(), k.ansaTicked) << qPrintable(label);
+        EXPECT_EQ(s.read("withheld", "data", "allcalls", "<absent>"), k.allcallsAfter.isEmpty() ? "<absent>" : k.allcallsAfter)
+            << qPrintable(label);
+        EXPECT_EQ(s.read("withheld", "data", "ansa", "<absent>"), k.ansaAfter) << qPrintable(label);
+    }
+}
+
+TEST_F(StartUpTest, OptionRestoreTicksOnlyTrueSwitchesAndTheirHandlersWriteThemAgain)
+{
+    setData("modem", "0");
+    setData("ansall", "true"); // not "True": stays clear, nothing written
+    setData("noid", "False");
+    setData("rings", "7");
+    setData("transfer", "33");
+    setData("vol", "4");
+    store.write("withheld", "audio", "number", "/sounds/number.wav");
+    started();
+
+    const auto& s2 = c().settings2;
+    EXPECT_TRUE(s2.chk_opt1->isChecked());
+    EXPECT_TRUE(s2.chk_opt2->isChecked());
+    EXPECT_FALSE(s2.chk_opt3->isChecked());
+    EXPECT_FALSE(s2.chk_opt4->isChecked());
+    EXPECT_EQ(data("answithheld"), QString("True"));
+    EXPECT_EQ(data("ansunavailable"), QString("True"));
+    EXPECT_EQ(data("noid"), QString("False"));
+    EXPECT_EQ(data("ansall"), QString("true"));
+    EXPECT_EQ(s2.txt_rings->text(), QString("7"));
+    EXPECT_EQ(s2.txt_transfer->text(), QString("33"));
+    EXPECT_EQ(c().agent.txt_vol->text(), QString("4"));
+    EXPECT_TRUE(c().agent.chk_balloon->isChecked());
+    EXPECT_FALSE(c().agent.chk_hide->isChecked());
+    EXPECT_EQ(c().audio.txt_number->text(), QString("/sounds/number.wav"));
+    EXPECT_EQ(c().audio.txt_morning->text(), tmp.path() + "/goodmorning.wav");
+    EXPECT_EQ(c().audio.txt_leavemessage->text(), tmp.path() + "/leavemessage.wav");
+}
+
+TEST_F(StartUpTest, RunValueNamingTheProgramAnywhereTicksTheBoxWhichRewritesItForThisFolder)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"/opt/old-place/ORVANTO", true},
+        {"/usr/bin/orvanto --quiet", true},
+        {"", false},
+        {"/usr/bin/other", false},
+    };
+    for (const auto& [stored, on] : cases) {
+        platform::MemoryRegistry reg;
+        shell::mod_marrowby mod(clock, system, reg);
+        if (!stored.isEmpty())
+            mod.setregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", stored);
+        TempFolder folder;
+        shell::SettingsStore s(folder.file("settings.ini"));
+        s.write("withheld", "data", "modem", "0");
+        shell::ShellContext ctx{clock, dialogs, s, mod, "/home/u/orvanto-1.6/bin", "orvanto", [] {}};
+        shell::frm_main w(ctx, shell::Ports{});
+        w.Form_Load();
+        EXPECT_EQ(w.controls().settings1.chk_lww->isChecked(), on) << qPrintable(stored);
+        EXPECT_EQ(runValue(reg), on ? QString("/home/u/orvanto-1.6/bin/orvanto") : stored.isEmpty() ? QString("<absent>") : stored)
+            << qPrintable(stored);
+    }
+}
+
+TEST_F(StartUpTest, StoredPositionIsAppliedAsIsAndANonNumberIsNotApplied)
+{
+    store.write("Withheld", "data", "frmx", "-30000");
+    store.write("Withheld", "data", "frmy", "90000");
+    setData("modem", "0");
+    started();
+    EXPECT_EQ(window().leftTw(), -30000);
+    EXPECT_EQ(window().topTw(), 90000);
+    EXPECT_EQ(window().pos(), QPoint(window().twips().px(-30000), window().twips().px(90000)));
+
+    TempFolder folder;
+    shell::SettingsStore s(folder.file("settings.ini"));
+    s.write("withheld", "data", "frmx", "left");
+    s.write("withheld", "data", "frmy", "450");
+    shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
+    shell::frm_main w(ctx, shell::Ports{});
+    const double leftBefore = w.leftTw();
+    w.Form_Load();
+    EXPECT_EQ(w.leftTw(), leftBefore);
+    EXPECT_EQ(w.topTw(), 450);
+}
+
+TEST_F(StartUpTest, DefaultPositionIs200And200)
+{
+    setData("modem", "0");
+    started();
+    EXPECT_EQ(window().leftTw(), 200);
+    EXPECT_EQ(window().topTw(), 200);
+}
+
+TEST_F(StartUpTest, FileListPointsAtTheCharacterFolderOfTheSystemFolder)
+{
+    TempFolder windows;
+    windows.write("msagent/chars/Zarly.acs", "x");
+    windows.write("msagent/chars/Merla.ACS", "x");
+    windows.write("msagent/chars/readme.txt", "x");
+    system.setSystemFolder(windows.path());
+    setData("noagent", "True");
+    setData("modem", "0");
+    started();
+    auto* list = c().agent.File1;
+    EXPECT_EQ(list->path(), windows.path() + "/msagent/chars");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QString("Merla.ACS"));
+    EXPECT_EQ(list->item(1)->text(), QString("Zarly.acs"));
+}
+
+TEST_F(StartUpTest, HiddenSettingIsAppliedAtTheFirstTimerTickNotAtStartUp)
+{
+    setData("modem", "0");
+    setData("hide", "True");
+    started();
+    EXPECT_TRUE(window().isVisible());
+    clock.advance(shell::frm_main::kTimerHideMs - clock.elapsedMs() - 1);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_FALSE(journal.has("updatecheck"));
+    clock.advance(1);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(journal.count("updatecheck"), 1);
+
+    setData("hide", "False");
+    clock.advance(shell::frm_main::kTimerHideMs);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(journal.count("updatecheck"), 2);
+}
