@@ -33,6 +33,23 @@ QString userOf(const QString& sipAddress)
                                            : QString();
 }
 
+// "sip:user:secret@host" carries a password in the address itself: take it out, so the address can be
+// shown and logged. Returns the password found, if any.
+QString takePasswordFromAddress(QString& address)
+{
+    const int scheme = address.indexOf(QLatin1Char(':'));
+    const int at = address.indexOf(QLatin1Char('@'));
+    if (scheme < 0 || at < 0)
+        return {};
+    const int colon = address.indexOf(QLatin1Char(':'), scheme + 1);
+    if (colon < 0 || colon > at)
+        return {};
+    const QString password = address.mid(colon + 1, at - colon - 1);
+    address.remove(colon, at - colon);
+    return password;
+}
+
+// Only the tests of an isolated loopback network turn this off (the stack would see no network there).
 bool watchNetwork() { return qEnvironmentVariable("ORVANTO_SIP_WATCH_NETWORK") != QLatin1String("0"); }
 
 } // namespace
@@ -86,12 +103,20 @@ QList<SipLineSettings> SipSettingsFile::lines()
             ini.endGroup();
             continue;
         }
+        QString password = ini.value(QStringLiteral("password")).toString();
+        const QString inAddress = takePasswordFromAddress(a.address);
+        if (!inAddress.isEmpty()) {
+            if (!ini.contains(QStringLiteral("password")))
+                password = inAddress;
+            ini.setValue(QStringLiteral("address"), a.address);
+            rewritten = true;
+        }
         if (a.user.isEmpty())
             a.user = userOf(a.address);
         if (a.realm.isEmpty())
             a.realm = hostOf(a.registrar.isEmpty() ? a.address : a.registrar);
-        if (ini.contains(QStringLiteral("password"))) {
-            a.ha1 = digestHa1(a.user, a.realm, ini.value(QStringLiteral("password")).toString());
+        if (ini.contains(QStringLiteral("password")) || !inAddress.isEmpty()) {
+            a.ha1 = digestHa1(a.user, a.realm, password);
             ini.remove(QStringLiteral("password"));
             ini.setValue(QStringLiteral("ha1"), a.ha1);
             ini.setValue(QStringLiteral("realm"), a.realm);

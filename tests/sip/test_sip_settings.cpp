@@ -55,6 +55,18 @@ TEST(SipSettings, DirectLineFirstThenAccountsAndThePasswordBecomesItsDigest)
     EXPECT_EQ(again[1].account->ha1, lines[1].account->ha1);
 }
 
+TEST(SipSettings, APasswordWrittenIntoTheAddressIsTakenOutOfIt)
+{
+    TempFolder dir;
+    const QString ini = dir.write("sip.ini", "[account1]\naddress=sip:620:geheim@fritz.box\n");
+    const QList<SipLineSettings> lines = SipSettingsFile(ini).lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].account->address, QStringLiteral("sip:620@fritz.box"));
+    EXPECT_EQ(lines[1].name, QStringLiteral("SIP account sip:620@fritz.box"));
+    EXPECT_EQ(lines[1].account->ha1, digestHa1("620", "fritz.box", "geheim"));
+    EXPECT_FALSE(dir.read("sip.ini").contains("geheim"));
+}
+
 TEST(SipSettings, WithoutAFileThereIsTheDirectLineOnTheStandardPort)
 {
     TempFolder dir;
