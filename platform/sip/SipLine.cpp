@@ -67,13 +67,16 @@ bool SipLine::isOpen() const { return m_open && m_fault == EngineError::None; }
 
 bool SipLine::open()
 {
+    if (isOpen())
+        return true;
     if (m_open)
-        return isOpen();
+        close(); // a line that failed: opening it again starts afresh
     if (m_engine) {
         // Still finishing a hand-over from before the line was closed: it is the open line again.
         m_clock.cancel(m_lingerTask);
         m_lingerTask = 0;
         m_lastError = 0;
+        m_registered = m_engine->registered();
         m_open = true;
         changed();
         return true;

@@ -319,6 +319,12 @@ def refusing_registrar(s):
     line = s.line(ACCOUNT)
     open_line(line)
     line.expect("state open=0 error=102", timeout=15)
+    # Opened again (as a new choice in the modem list does), it asks the registrar again.
+    _, text = line.command("open", "open")
+    check(text.startswith("open 1 error=0"), "reopening a refused line: %s" % text)
+    time.sleep(2)
+    _, text = line.command("state", "state")
+    check(text.startswith("state open=0 error=102"), "a refused line opened again: %s" % text)
     _, text = line.command("close", "closed")
     check(text == "closed error=0", "closing a refused line: %s" % text)
     line.command("quit", "bye")
