@@ -9,6 +9,7 @@
 #include "shell/core/mod_marrowby.h"
 #include "platform/line/SimulatedLine.h"
 #include "platform/line/SimulatedLineServer.h"
+#include "platform/sip/SipLineProvider.h"
 #include "shell/Program.h"
 #include "shell/frm_splash.h"
 
@@ -49,7 +50,10 @@ int main(int argc, char** argv)
     platform::line::SimulatedLineProvider simulated(clock);
     platform::line::SimulatedLineServer lineServer(clock, simulated.line());
 
-    shell::Program program(context, {&simulated});
+    // Then the SIP lines: the direct-call line and the user's accounts (~/.config/orvanto/sip.ini).
+    platform::sip::SipLineProvider sip(clock);
+
+    shell::Program program(context, {&simulated, &sip});
     shell::frm_main& mainWindow = program.mainWindow();
     dialogs.setParent(&mainWindow);
     shell::frm_splash splash(clock, instance, programFolder, [&] {

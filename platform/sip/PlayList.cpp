@@ -1,0 +1,164 @@
+#include "platform/sip/PlayList.h"
+
+#include "platform/sip/WavTools.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace platform::sip {
+
+PlayList::PlayList(Clock& clock, std::function<void()> onDone) : m_clock(clock), m_onDone(std::move(onDone))
+{
+    m_silence = m_scratch.filePath(QStringLiteral("silence.wav"));
+    writeSilence(m_silence, 1000);
+}
+
+PlayList::~PlayList()
+{
+    *m_alive = false;
+    detach();
+}
+
+QString PlayList::prepared(const QString& path, bool* ok)
+{
+    *ok = false;
+    if (!QFileInfo(path).isFile())
+        return {};
+    const WavInfo info = wavInfo(path);
+    if (!info.valid || info.frames <= 0)
+        return {};
+    *ok = true;
+    if (info.pcm16)
+        return path;
+    // Prompts come again in every call: convert each version of a file once.
+    const QFileInfo fi(path);
+    const QString key = fi.absoluteFilePath() + QLatin1Char('|') + QString::number(fi.size()) + QLatin1Char('|')
+                        + QString::number(fi.lastModified().toMSecsSinceEpoch());
+    if (const auto it = m_conversions.find(key); it != m_conversions.end())
+        return it->second;
+    const QString copy = m_scratch.filePath(QStringLiteral("converted-%1.wav").arg(m_conversions.size() + 1));
+    *ok = convertToPcm16(path, copy);
+    if (*ok)
+        m_conversions.emplace(key, copy);
+    return copy;
+}
+
+bool PlayList::load(const QStringList& entries)
+{
+    QStringList files;
+    QList<qint64> durations;
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const QString path = prepared(entry, &ok);
+        if (!ok)
+            return false;
+        files << path;
+        durations << wavInfo(path).durationMs();
+    }
+    if (files.isEmpty())
+        return false;
+    stop();
+    m_files = files;
+    m_durationsMs = durations;
+    return true;
+}
+
+void PlayList::attach(InCallPlayer* player)
+{
+    m_player = player;
+    if (!m_player)
+        return;
+    m_player->onEndOfFile = [this, alive = std::weak_ptr<bool>(m_alive)] {
+        // The stack must not reopen its player inside its own end-of-file callback: defer.
+        const quint64 generation = m_generation;
+        m_clock.schedule(0, [this, alive, generation] {
+            if (!alive.expired() && generation == m_generation)
+                endOfFile();
+        });
+    };
+    if (m_playing)
+        openCurrent();
+    else
+        startSilence();
+}
+
+void PlayList::detach()
+{
+    if (m_player) {
+        ++m_generation;
+        m_player->close();
+        m_player->onEndOfFile = nullptr;
+    }
+    m_player = nullptr;
+    m_silent = false;
+    m_playing = false;
+}
+
+bool PlayList::play()
+{
+    if (m_files.isEmpty())
+        return false;
+    m_index = 0;
+    m_playing = true;
+    if (m_player)
+        openCurrent();
+    return true;
+}
+
+void PlayList::stop()
+{
+    if (!m_playing)
+        return;
+    m_playing = false;
+    startSilence();
+}
+
+void PlayList::openCurrent()
+{
+    ++m_generation;
+    m_silent = false;
+    m_player->close();
+    if (m_player->open(m_files.at(m_index)) && m_player->start()) {
+        m_player->expectEndAfter(m_durationsMs.at(m_index));
+        return;
+    }
+    // A file that will not play counts as played (later, not inside this call).
+    if (m_player->onEndOfFile)
+        m_player->onEndOfFile();
+}
+
+void PlayList::endOfFile()
+{
+    if (!m_player)
+        return;
+    if (m_silent) {
+        startSilence();
+        return;
+    }
+    if (!m_playing)
+        return;
+    if (++m_index < m_files.size()) {
+        openCurrent();
+        return;
+    }
+    if (m_loop) {
+        m_index = 0;
+        openCurrent();
+        return;
+    }
+    m_playing = false;
+    startSilence();
+    if (m_onDone)
+        m_onDone();
+}
+
+void PlayList::startSilence()
+{
+    if (!m_player)
+        return;
+    ++m_generation;
+    m_player->close();
+    m_silent = m_player->open(m_silence) && m_player->start();
+}
+
+} // namespace platform::sip

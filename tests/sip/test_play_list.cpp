@@ -1,0 +1,194 @@
+#include "platform/VirtualClock.h"
+#include "platform/WavFile.h"
+#include "platform/sip/PlayList.h"
+#include "platform/sip/RingCadence.h"
+#include "platform/sip/WavTools.h"
+
+#include "support/TempFolder.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace platform::sip;
+using platform::VirtualClock;
+
+namespace {
+
+// The call's player: each open file "plays" for its length in virtual time.
+class FakePlayer final : public InCallPlayer {
+public:
+    explicit FakePlayer(VirtualClock& clock) : m_clock(clock) {}
+    bool open(const QString& path) override
+    {
+        if (!QFileInfo::exists(path))
+            return false;
+        m_open = path;
+        return true;
+    }
+    bool start() override
+    {
+        const qint64 ms = wavInfo(m_open).durationMs();
+        played << QFileInfo(m_open).fileName();
+        const QString file = m_open;
+        m_task = m_clock.schedule(ms, [this, file] {
+            m_task = 0;
+            if (m_open == file && onEndOfFile)
+                onEndOfFile();
+        });
+        return true;
+    }
+    void close() override
+    {
+        if (m_task)
+            m_clock.cancel(m_task);
+        m_task = 0;
+        m_open.clear();
+    }
+    QStringList played;
+
+private:
+    VirtualClock& m_clock;
+    QString m_open;
+    platform::TaskId m_task = 0;
+};
+
+struct PlayListTest : ::testing::Test {
+    VirtualClock clock;
+    TempFolder dir;
+    int done = 0;
+    FakePlayer player{clock};
+    PlayList list{clock, [this] { ++done; }};
+
+    QString sound(const QString& name, int ms)
+    {
+        platform::PcmSound s;
+        s.samples.assign(size_t(8 * ms), 1000);
+        platform::WavFile::write(dir.file(name), s);
+        return dir.file(name);
+    }
+    QStringList prompts() const
+    {
+        QStringList out;
+        for (const QString& p : player.played)
+            if (!p.startsWith(QLatin1String("silence")))
+                out << p;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayListTest, PlaysInOrderThenKeepsTheCallAliveWithSilence)
+{
+    list.attach(&player);
+    ASSERT_EQ(player.played, QStringList{QStringLiteral("silence.wav")}) << "silence until something plays";
+    ASSERT_TRUE(list.load({sound("a.wav", 1000), sound("b.wav", 500)}));
+    ASSERT_TRUE(list.play());
+    platform::waitMs(clock, 1400);
+    EXPECT_TRUE(list.playing());
+    EXPECT_EQ(done, 0);
+    platform::waitMs(clock, 200);
+    EXPECT_FALSE(list.playing());
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(prompts(), (QStringList{"a.wav", "b.wav"}));
+    player.played.clear();
+    platform::waitMs(clock, 2500);
+    EXPECT_GE(player.played.count(QStringLiteral("silence.wav")), 2) << "silence loops while nothing plays";
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(PlayListTest, LoopsUntilStoppedAndAStopRaisesNoDone)
+{
+    list.attach(&player);
+    ASSERT_TRUE(list.load({sound("wait.wav", 1000)}));
+    list.setLoop(true);
+    list.play();
+    platform::waitMs(clock, 3500);
+    EXPECT_EQ(prompts().size(), 4);
+    EXPECT_TRUE(list.playing());
+    list.stop();
+    EXPECT_FALSE(list.playing());
+    platform::waitMs(clock, 2000);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(prompts().size(), 4);
+}
+
+TEST_F(PlayListTest, RefusesAListWithAMissingOrUnplayableFileAndKeepsTheOldOne)
+{
+    const QString good = sound("good.wav", 300);
+    ASSERT_TRUE(list.load({good}));
+    EXPECT_FALSE(list.load({good, dir.file("missing.wav")}));
+    EXPECT_FALSE(list.load({dir.write("text.wav", "hello")}));
+    EXPECT_FALSE(list.load({}));
+    list.attach(&player);
+    list.play();
+    platform::waitMs(clock, 400);
+    EXPECT_EQ(prompts(), QStringList{"good.wav"});
+}
+
+TEST_F(PlayListTest, ConvertsAFileThatIsNotPcm16OncePerVersion)
+{
+    // 8-bit PCM: the stack would play it as noise.
+    QByteArray wav("RIFF");
+    const QByteArray body = QByteArray::fromHex("57415645666d74201000000001000100401f0000401f000001000800") + "data";
+    QByteArray samples(800, char(200));
+    wav += QByteArray(4, '\0') + body;
+    char size[4];
+    qToLittleEndian(quint32(samples.size()), size);
+    wav += QByteArray(size, 4) + samples;
+    qToLittleEndian(quint32(wav.size() - 8), wav.data() + 4);
+    const QString eight = dir.write("eight.wav", wav);
+    list.attach(&player);
+    ASSERT_TRUE(list.load({eight}));
+    ASSERT_TRUE(list.load({eight, eight}));
+    list.play();
+    platform::waitMs(clock, 300);
+    EXPECT_EQ(prompts(), (QStringList{"converted-1.wav", "converted-1.wav"}));
+    EXPECT_TRUE(wavInfo(dir.file("eight.wav")).valid);
+}
+
+TEST_F(PlayListTest, StartsPlayingWhenTheCallAudioArrivesAndStopsQuietlyWhenTheCallEnds)
+{
+    ASSERT_TRUE(list.load({sound("a.wav", 1000)}));
+    list.play();
+    list.attach(&player);
+    EXPECT_EQ(prompts(), QStringList{"a.wav"});
+    list.detach();
+    EXPECT_FALSE(list.playing());
+    platform::waitMs(clock, 2000);
+    EXPECT_EQ(done, 0);
+}
+
+TEST(SipRingCadence, RingsAtOnceThenEveryPeriodUntilStopped)
+{
+    VirtualClock clock;
+    std::vector<std::pair<int, qint64>> rings;
+    RingCadence cadence(clock, [&](int n) { rings.emplace_back(n, clock.elapsedMs()); });
+    cadence.start();
+    platform::waitMs(clock, 7000);
+    cadence.stop();
+    platform::waitMs(clock, 5000);
+    const std::vector<std::pair<int, qint64>> expected{{1, 0}, {2, 3000}, {3, 6000}};
+    EXPECT_EQ(rings, expected);
+    rings.clear();
+    cadence.start();
+    EXPECT_EQ(rings.front().first, 1) << "every call counts from 1";
+}
+
+TEST(SipRingCadence, AnAnswerInsideARingStopsTheRinging)
+{
+    VirtualClock clock;
+    int count = 0;
+    RingCadence* self = nullptr;
+    RingCadence cadence(clock, [&](int n) {
+        count = n;
+        if (n == 2)
+            self->stop();
+    });
+    self = &cadence;
+    cadence.start();
+    platform::waitMs(clock, 10000);
+    EXPECT_EQ(count, 2);
+}
