@@ -14,38 +14,13 @@ shots=$build/e2e-screens/main_window
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
-scratch=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/.local/share
-export XDG_RUNTIME_DIR=$scratch/run XDG_CACHE_HOME=$scratch/home/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=:$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/lib.sh"
+scratch=$e2e_scratch
+e2e_isolate_home
+e2e_start_xvfb 90
 
 fail() { echo "FAIL: $*"; exit 1; }
-# Waits up to $2 tenths of a second for a window named $1; prints its id.
-window_named() {
-  for _ in $(seq "$2"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+window_named() { e2e_window_named "$@"; }
 geometry() { xdotool getwindowgeometry --shell "$1" | tr '\n' ' '; }
 request() { gdbus call --session --dest orvanto.connect --object-path /connect --method orvanto.Dde.Request "$1"; }
 shot() { import -window root "$shots/$1.png"; }
@@ -53,7 +28,7 @@ shot() { import -window root "$shots/$1.png"; }
 # --- first run: splash, then the set-up box, then the main window expanded on "Settings 1"
 "$program" >"$scratch/first.log" 2>&1 &
 first=$!
-pids+=($first)
+e2e_pids+=($first)
 splash=$(window_named '^Orvanto$' 30) || fail "no splash window"
 shot 01-splash
 eval "$(xdotool getwindowgeometry --shell "$splash")"
@@ -119,7 +94,7 @@ grep -qi '^data\\zarlyused=1' "$settings" || fail "first start did not mark the 
 sed -i 's/^\[withheld\]$/[withheld]\ndata\\modem=0\ndata\\modemname=Voice Modem/' "$settings"
 "$program" >"$scratch/later.log" 2>&1 &
 later=$!
-pids+=($later)
+e2e_pids+=($later)
 main=$(window_named '^Caller interrogation system$' 60) || fail "no main window on the later run"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"

@@ -1,0 +1,46 @@
+# Shared by the end-to-end scripts (sourced): a scratch home of their own, processes that are
+# stopped at exit, a private X display, and what the user sees of the real program's window.
+
+e2e_scratch=$(mktemp -d)
+e2e_pids=()
+e2e_cleanup() {
+  for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${e2e_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$e2e_scratch"
+}
+trap e2e_cleanup EXIT
+
+# Home, config, data, cache and runtime folders inside the scratch folder.
+e2e_isolate_home() {
+  export HOME=$e2e_scratch/home XDG_CONFIG_HOME=$e2e_scratch/home/.config XDG_DATA_HOME=$e2e_scratch/home/.local/share
+  export XDG_RUNTIME_DIR=$e2e_scratch/run XDG_CACHE_HOME=$e2e_scratch/home/.cache
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME/orvanto" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY
+}
+
+# Xvfb on the first free display from $1 (1024x768 at 96 dpi); sets DISPLAY and the xcb platform.
+e2e_start_xvfb() {
+  local display=${1:-90}
+  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$e2e_scratch/xvfb.log" 2>&1 &
+  e2e_pids+=($!)
+  export DISPLAY=:$display QT_QPA_PLATFORM=xcb
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Waits up to $2 tenths of a second for a visible window named $1; prints its id.
+e2e_window_named() {
+  local id
+  for _ in $(seq "$2"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The colour of the status lamp whose centre is $1 pixels below the top of the main window at $X,$Y.
+e2e_lamp_lit='#4CE967'
+e2e_lamp() { import -window root -crop 1x1+$((X + 22))+$((Y + $1)) -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+e2e_lamp_monitoring=29 # "Monitoring line"
+e2e_lamp_activity=97   # "Modem activity detected"
