@@ -1,0 +1,65 @@
+#pragma once
+
+#include "character/Say.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/inet/Inet.h"
+#include "platform/web/DesktopShell.h"
+#include "shell/core/SettingsStore.h"
+#include "shell/core/mod_marrowby.h"
+#include "update/Linkup.h"
+
+#include <functional>
+
+namespace update {
+
+// The once-per-run update check with its offer, the download of the update program and the web
+// links; the main window's update members.
+class Update {
+public:
+    struct Deps {
+        platform::Clock& clock;
+        platform::inet::Inet& Inet;
+        shell::SettingsStore& store;
+        shell::mod_marrowby& marrowby;
+        character::Sayer& say;
+        platform::Dialogs& dialogs;
+        platform::web::DesktopShell& desktop;
+        QString homeFolder; // where the update program and the throw-away page are written
+        QString runningText; // "1.6.0"
+        QString runningDigits; // "160"
+        std::function<void()> unloadMain; // the main window's unload: the shut-down
+    };
+    explicit Update(Deps deps);
+
+    // Run by each tick of Timer_hide.
+    void updateCheck();
+    // Run on Yes to the offer.
+    void download();
+    void linkup(const QString& address) { m_linkup.linkup(address); }
+
+    bool downloading() const { return m_downloading; }
+    bool updatechecked() const { return m_updatechecked; }
+    int inetstate() const { return m_inetstate; }
+    const QString& txt_codes() const { return m_txtCodes; }
+
+    // Addresses, from the settings.
+    QString versionListUrl() const;
+    QString updateProgramUrl() const;
+    QString productPageUrl() const; // the manual download, on the maker's web site
+    QString homePageUrl() const; // the About page's link, on the second host
+    QString updateFile() const { return m_d.homeFolder + QStringLiteral("/orvantoupdate.exe"); }
+
+private:
+    QString host(const shell::keys::Key& key) const;
+    bool downloadSucceeded(const QByteArray& bytes, int lastState);
+
+    Deps m_d;
+    Linkup m_linkup;
+    bool m_updatechecked = false;
+    bool m_downloading = false;
+    int m_inetstate = 0;
+    QString m_txtCodes;
+};
+
+} // namespace update

@@ -1,0 +1,83 @@
+#include "update/frm_download.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace update {
+
+namespace {
+const QString kInfo = QStringLiteral("Please wait whilst I download the latest update of Orvanto for you. Time elapsed = ");
+}
+
+frm_download::frm_download(platform::Clock& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_elapsed(clock), m_flash(clock)
+{
+    setObjectName(QStringLiteral("frm_download"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->logicalDotsPerInchX() > 0)
+        m_twipsPerPixel = 1440.0 / screen->logicalDotsPerInchX();
+    auto px = [this](double twips) { return int(twips / m_twipsPerPixel + 0.5); };
+    setFixedSize(px(5040), px(660));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_labInfo = new QLabel(this);
+    m_labInfo->setObjectName(QStringLiteral("lab_info"));
+    m_labInfo->setTextFormat(Qt::PlainText);
+    m_labInfo->setWordWrap(true);
+    m_labInfo->setGeometry(px(120), px(90), px(4815), px(495));
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(8);
+    m_labInfo->setFont(font);
+    m_elapsed.setOnTick([this] { elapsed_Timer(); });
+    m_flash.setOnTick([this] { flash_Timer(); });
+}
+
+void frm_download::Form_Load()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    m_minutes = 0;
+    m_labInfo->setText(kInfo + QStringLiteral("0 Minutes"));
+    m_elapsed.setInterval(60000);
+    m_elapsed.setEnabled(true);
+    m_flash.setInterval(500);
+    m_flash.setEnabled(true);
+}
+
+void frm_download::elapsed_Timer()
+{
+    if (m_minutes < 32767)
+        ++m_minutes;
+}
+
+void frm_download::flash_Timer()
+{
+    if (m_flash.interval() == 500) {
+        show();
+        m_flash.setInterval(2500);
+    } else {
+        hide();
+        m_flash.setInterval(500);
+    }
+    writeLabel();
+}
+
+void frm_download::writeLabel()
+{
+    m_labInfo->setText(m_minutes == 1 ? kInfo + QStringLiteral("1 Minute")
+                                      : kInfo + QString::number(m_minutes) + QStringLiteral(" Minutes"));
+}
+
+void frm_download::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::red);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::yellow);
+    painter.setPen(Qt::NoPen);
+    const QRectF box(45 / m_twipsPerPixel, 45 / m_twipsPerPixel, 4935 / m_twipsPerPixel, 560 / m_twipsPerPixel);
+    painter.drawRoundedRect(box, 6, 6);
+}
+
+} // namespace update
