@@ -12,8 +12,12 @@
 #include "platform/sip/SipLineProvider.h"
 #include "shell/Program.h"
 #include "shell/frm_splash.h"
+#include "platform/inet/QtHttpTransport.h"
+#include "platform/tray/QtTrayShell.h"
+#include "platform/web/XdgDesktopShell.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -53,7 +57,10 @@ int main(int argc, char** argv)
     // Then the SIP lines: the direct-call line and the user's accounts (~/.config/orvanto/sip.ini).
     platform::sip::SipLineProvider sip(clock);
 
-    shell::Program program(context, {&simulated, &sip});
+    platform::tray::QtTrayShell trayShell;
+    platform::inet::QtHttpTransport http;
+    platform::web::XdgDesktopShell desktop;
+    shell::Program program(context, {&simulated, &sip}, {}, {&trayShell, &http, &desktop, QDir::homePath()});
     shell::frm_main& mainWindow = program.mainWindow();
     dialogs.setParent(&mainWindow);
     shell::frm_splash splash(clock, instance, programFolder, [&] {

@@ -1,5 +1,7 @@
 #include "shell/Program.h"
 
+#include "shell/Version.h"
+
 namespace shell {
 
 namespace {
@@ -15,10 +17,17 @@ Ports portsFor(LinePort& line, CallPort& call, CharacterPort& character, charact
 } // namespace
 
 Program::Program(ShellContext context, std::vector<platform::line::LineProvider*> lineProviders,
-                 std::function<std::unique_ptr<platform::Agent>()> makeAgent)
+                 std::function<std::unique_ptr<platform::Agent>()> makeAgent, TrayAndWeb web)
     : m_devices(std::move(lineProviders)), m_controls(m_devices)
 {
-    m_main = std::make_unique<frm_main>(context, portsFor(m_linePort, m_callPort, m_characterPort, m_sayer));
+    Ports ports = portsFor(m_linePort, m_callPort, m_characterPort, m_sayer);
+    if (web.tray) {
+        m_trayPort = std::make_unique<TrayComponentPort>(*web.tray);
+        ports.tray = m_trayPort.get();
+    }
+    if (web.http && web.desktop)
+        ports.update = &m_updatePort;
+    m_main = std::make_unique<frm_main>(context, ports);
     MainWindowControls& c = m_main->controls();
     frm_main* window = m_main.get();
 
@@ -47,6 +56,17 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
         c.settings1.ComboDevice, lamps, hooks);
     m_linePort.bind(m_calls->lineSetup());
     m_callPort.bind(*m_calls);
+
+    if (m_trayPort)
+        m_trayPort->bind(*window);
+    if (web.http && web.desktop) {
+        m_inet = std::make_unique<platform::inet::Inet>(context.clock, *web.http);
+        m_updatePort.bind(std::make_unique<update::Update>(update::Update::Deps{
+                              context.clock, *m_inet, context.store, context.marrowby, m_sayer, context.dialogs,
+                              *web.desktop, web.homeFolder, versionText(),
+                              versionText().remove(QLatin1Char('.')), [window] { window->unload(); }}),
+                          c.about);
+    }
 }
 
 Program::~Program()

@@ -6,6 +6,7 @@
 #include "platform/line/LineControls.h"
 #include "platform/line/LineDevices.h"
 #include "shell/LineAndCallPorts.h"
+#include "shell/TrayAndUpdatePorts.h"
 #include "shell/frm_main.h"
 
 #include <memory>
@@ -13,19 +14,29 @@
 
 namespace shell {
 
+// The tray and the web; a piece left null keeps its port's do-nothing default.
+struct TrayAndWeb {
+    platform::tray::TrayShell* tray = nullptr;
+    platform::inet::HttpTransport* http = nullptr;
+    platform::web::DesktopShell* desktop = nullptr;
+    QString homeFolder;
+};
+
 // The composition root: the line, the subsystems and the main window that composes them.
 // main() builds it over the real platform; tests build it over doubles and virtual time.
 class Program {
 public:
     // makeAgent: the character engine; null builds the real one on the character folder.
     Program(ShellContext context, std::vector<platform::line::LineProvider*> lineProviders,
-            std::function<std::unique_ptr<platform::Agent>()> makeAgent = {});
+            std::function<std::unique_ptr<platform::Agent>()> makeAgent = {}, TrayAndWeb web = {});
     ~Program();
 
     frm_main& mainWindow() { return *m_main; }
     calls::CallHandling& calls() { return *m_calls; }
     character::CharacterSubsystem& character() { return *m_character; }
     platform::line::LineControls& line() { return m_controls; }
+    TrayComponentPort* tray() { return m_trayPort.get(); }
+    update::Update* update() { return m_updatePort.subsystem(); }
 
 private:
     platform::line::LineDevices m_devices;
@@ -34,6 +45,9 @@ private:
     CallHandlingPort m_callPort;
     CharacterSubsystemPort m_characterPort;
     SayerSlot m_sayer;
+    std::unique_ptr<TrayComponentPort> m_trayPort;
+    UpdateSubsystemPort m_updatePort;
+    std::unique_ptr<platform::inet::Inet> m_inet;
     std::unique_ptr<frm_main> m_main;
     std::unique_ptr<character::CharacterSubsystem> m_character;
     std::unique_ptr<calls::CallHandling> m_calls;
