@@ -10,7 +10,6 @@ namespace calls {
 // The caller-waiting window: white, on top of everything, centred on the screen, with the caller's
 // number and the seconds left. A click anywhere but on the number hands the call to the user.
 class frm_pickup : public QWidget {
-    Q_OBJECT
 public:
     // picture: the window's image; onClick: what a click on the window does.
     frm_pickup(const QString& picture, std::function<void()> onClick);
