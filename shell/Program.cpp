@@ -1,5 +1,7 @@
 #include "shell/Program.h"
 
+#include <QApplication>
+
 namespace shell {
 
 namespace {
@@ -40,6 +42,14 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
             window->unsetCursor();
     };
     hooks.endProcess = context.endProcess;
+    hooks.closePickup = [this] {
+        if (m_road)
+            m_road->closePickup();
+    };
+    hooks.closeDisplay = [this] {
+        if (m_callRecords)
+            m_callRecords->closePopup();
+    };
 
     const calls::StatusLamps lamps{c.strip.l1, c.strip.l2, c.strip.l3, c.strip.l4, c.strip.l5, c.strip.Label19};
     m_calls = std::make_unique<calls::CallHandling>(
@@ -47,11 +57,29 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
         c.settings1.ComboDevice, lamps, hooks);
     m_linePort.bind(m_calls->lineSetup());
     m_callPort.bind(*m_calls);
+
+    m_callRecords = std::make_unique<calls::FolderCallRecords>(context.programFolder, context.clock);
+    calls::CallRoadHooks roadHooks;
+    roadHooks.showCharacter = [this] { m_character->showCharacter(); };
+    roadHooks.showAndAlert = [this] { m_character->showAndAlert(); };
+    roadHooks.shake = [window] { window->shake(); };
+    roadHooks.selectCallsTab = [tabs = c.SSTab1] { tabs->setCurrentIndex(0); };
+    roadHooks.lightKeyLamp = [lamp = c.strip.l4, caption = c.strip.Label6] {
+        lamp->show();
+        caption->show();
+    };
+    roadHooks.showMainWindow = [window] { window->show(); };
+    roadHooks.beep = [] { QApplication::beep(); };
+    m_road = std::make_unique<calls::CallRoad>(
+        calls::CallRoad::Deps{*m_calls, *m_callRecords, m_sayer, context.store, context.dialogs, context.clock,
+                              context.programFolder},
+        roadHooks);
 }
 
 Program::~Program()
 {
     // Call handling drives the window's widgets: it goes first.
+    m_road.reset();
     m_calls.reset();
     m_sayer.setTarget(nullptr);
     m_character.reset();
