@@ -22,7 +22,7 @@ struct RoadFixture : CallsFixture {
     QString folder = tmp.file("prog");
     calls::FolderCallRecords records{folder, clock};
     std::vector<Popup> popups;
-    int beeps = 0;
+    int beeps = 0, shakes = 0;
     std::vector<QString> pickupCaptions;
     std::unique_ptr<calls::CallRoad> road;
 
@@ -39,6 +39,7 @@ struct RoadFixture : CallsFixture {
             writeTone(folder + QStringLiteral("/%1.wav").arg(d), 200, 300 + 50 * d);
         records.onShowPopup = [this](const QString& p, const QString& c) { popups.push_back({QFileInfo(p).fileName(), c}); };
         calls::CallRoadHooks hooks;
+        hooks.shake = [this] { ++shakes; };
         hooks.beep = [this] {
             ++beeps;
             if (road && road->pickup())
@@ -326,4 +327,109 @@ TEST_F(RoadFixture, ClickOnCallerWaitingWindowHandsTheCallOver)
     ASSERT_FALSE(pickupCaptions.empty());
     ASSERT_GE(pickupCaptions.size(), 2u);
     EXPECT_EQ(pickupCaptions[1], "0123456 - 20");
+}
+
+TEST_F(RoadFixture, GreetingFollowsTheHour)
+{
+    settings.set(shell::keys::allcalls, "True");
+    settings.set(shell::keys::ansa, "False");
+    settings.set(shell::keys::transfer, "0");
+    const std::pair<QTime, const char*> cases[] = {
+        {QTime(11, 59, 59), "goodmorning.wav"}, {QTime(12, 0, 0), "goodafternoon.wav"},
+        {QTime(17, 59, 59), "goodafternoon.wav"}, {QTime(18, 0, 0), "goodevening.wav"},
+        {QTime(23, 59, 59), "goodevening.wav"}, {QTime(0, 0, 0), "goodmorning.wav"}};
+    for (auto [time, greeting] : cases) {
+        const qsizetype before = line.playedFiles().size();
+        // The hour is the one at which the call connects, 3.3 s after the offer.
+        clock.setNow(QDateTime(QDate(2026, 3, 2), time).addMSecs(-answerMs));
+        line.offerCall();
+        line.ring();
+        line.deliverCallerId(CallerId{"0123456", "John Smith", false, false});
+        clock.schedule(3000, [this] { line.ring(); });
+        clock.advance(200'000);
+        ASSERT_GT(line.playedFiles().size(), before);
+        EXPECT_EQ(QFileInfo(line.playedFiles()[before]).fileName(), greeting) << time.toString().toStdString();
+    }
+}
+
+TEST_F(RoadFixture, CallerIdBothWithheldAndUnavailableAndAShortNumber)
+{
+    line.setForeignOwner("other.exe");
+    settings.set(shell::keys::rings, "9");
+    line.offerCall();
+    line.ring();
+    line.deliverCallerId(CallerId{"", "", true, true});
+    clock.advance(1000);
+    EXPECT_EQ(sayer.said, (std::vector<QString>{", Withheld!", ", Number Unavailable!"}));
+    EXPECT_EQ(popups.back().picture, "default.gif");
+    EXPECT_EQ(popups.back().caption, "Unavailable");
+    ASSERT_EQ(log().size(), 2);
+    EXPECT_TRUE(log()[0].startsWith("Withheld, on "));
+    EXPECT_TRUE(log()[1].startsWith("Unavailable, on "));
+    line.callerHangsUp();
+    clock.advance(1000);
+
+    calls->standby();
+    line.offerCall();
+    line.ring();
+    line.deliverCallerId(CallerId{"P", "John Smith", false, false});
+    clock.advance(1000);
+    EXPECT_EQ(popups.back().caption, "john smith");
+    EXPECT_TRUE(log().last().startsWith("john smith, on "));
+    EXPECT_EQ(sayer.said.back(), ", John Smith");
+    EXPECT_TRUE(state().callernumber.isEmpty());
+}
+
+TEST_F(RoadFixture, RingDuringACallOnlyRearmsTheWatchdog)
+{
+    settings.set(shell::keys::allcalls, "True");
+    settings.set(shell::keys::transfer, "30");
+    settings.set(shell::keys::ansa, "False");
+    int shakesInCall = -1, countInCall = -1, watchdogAfterRing = -1;
+    clock.schedule(answerMs + 10000, [&] {
+        shakesInCall = shakes;
+        countInCall = state().newcallcount;
+        state().callwatchdog = 50;
+        road->etLine_Ring(3, 0); // the simulated line rings no more once answered
+    });
+    clock.schedule(answerMs + 10500, [&] { watchdogAfterRing = state().callwatchdog; });
+    call(CallerId{"0123456", "John Smith", false, false});
+    EXPECT_EQ(watchdogAfterRing, 180);
+    EXPECT_EQ(shakes, shakesInCall);
+    EXPECT_EQ(state().newcallcount, countInCall);
+}
+
+TEST_F(RoadFixture, MissingNumberPromptHangsUpThenSaysSo)
+{
+    QFile::remove(folder + "/askfornumber.wav");
+    bool hungUpBeforeBox = false;
+    line.addActionObserver([&](const QString& a) {
+        if (a == "hung up")
+            hungUpBeforeBox = dialogs.shown().empty();
+    });
+    call(withheld());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Sorry, there was an error whilst playing the askfornumber.wav file so I`m quitting!");
+    EXPECT_EQ(dialogs.shown()[0].title, "Error!");
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(hungUpBeforeBox);
+}
+
+TEST_F(RoadFixture, OneDuringTheTransferAndStarDuringTheRecordingKeepTheMessage)
+{
+    settings.set(shell::keys::allcalls, "True");
+    settings.set(shell::keys::ansa, "False");
+    settings.set(shell::keys::transfer, "20");
+    // Read-back ends at about 3.1 s; the transfer then waits 20 s: 1 goes to the message stage.
+    keyAt(6, "1");
+    keyAt(10, "1"); // in the press-1 window
+    clock.schedule(answerMs + 12000, [this] { line.talk(toneSound(3000, 500)); });
+    keyAt(14, "*");
+    call(CallerId{"0123-456", "John Smith", false, false});
+    ASSERT_EQ(messages(), QStringList{"1-1-0123456.wav"});
+    auto msg = platform::WavFile::readFormat(folder + "/1-1-0123456.wav");
+    ASSERT_TRUE(msg);
+    EXPECT_GT(msg->durationMs(), 1000);
+    EXPECT_EQ(line.callState(), platform::line::SimulatedLine::CallState::None);
+    EXPECT_FALSE(road->pickup());
 }
