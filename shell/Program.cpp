@@ -2,6 +2,8 @@
 
 #include "shell/Version.h"
 
+#include <QApplication>
+
 namespace shell {
 
 namespace {
@@ -49,6 +51,14 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
             window->unsetCursor();
     };
     hooks.endProcess = context.endProcess;
+    hooks.closePickup = [this] {
+        if (m_road)
+            m_road->closePickup();
+    };
+    hooks.closeDisplay = [this] {
+        if (m_callRecords)
+            m_callRecords->closePopup();
+    };
 
     const calls::StatusLamps lamps{c.strip.l1, c.strip.l2, c.strip.l3, c.strip.l4, c.strip.l5, c.strip.Label19};
     m_calls = std::make_unique<calls::CallHandling>(
@@ -67,11 +77,29 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
                               versionText().remove(QLatin1Char('.')), [window] { window->unload(); }}),
                           c.about);
     }
+
+    m_callRecords = std::make_unique<calls::FolderCallRecords>(context.programFolder, context.clock);
+    calls::CallRoadHooks roadHooks;
+    roadHooks.showCharacter = [this] { m_character->showCharacter(); };
+    roadHooks.showAndAlert = [this] { m_character->showAndAlert(); };
+    roadHooks.shake = [window] { window->shake(); };
+    roadHooks.selectCallsTab = [tabs = c.SSTab1] { tabs->setCurrentIndex(0); };
+    roadHooks.lightKeyLamp = [lamp = c.strip.l4, caption = c.strip.Label6] {
+        lamp->show();
+        caption->show();
+    };
+    roadHooks.showMainWindow = [window] { window->show(); };
+    roadHooks.beep = [] { QApplication::beep(); };
+    m_road = std::make_unique<calls::CallRoad>(
+        calls::CallRoad::Deps{*m_calls, *m_callRecords, m_sayer, context.store, context.dialogs, context.clock,
+                              context.programFolder},
+        roadHooks);
 }
 
 Program::~Program()
 {
     // Call handling drives the window's widgets: it goes first.
+    m_road.reset();
     m_calls.reset();
     m_sayer.setTarget(nullptr);
     m_character.reset();

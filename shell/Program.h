@@ -1,6 +1,8 @@
 #pragma once
 
 #include "calls/CallHandling.h"
+#include "calls/CallRecords.h"
+#include "calls/CallRoad.h"
 #include "character/CharacterSubsystem.h"
 #include "shell/CharacterPortAdapter.h"
 #include "platform/line/LineControls.h"
@@ -33,6 +35,7 @@ public:
 
     frm_main& mainWindow() { return *m_main; }
     calls::CallHandling& calls() { return *m_calls; }
+    calls::CallRoad& callRoad() { return *m_road; }
     character::CharacterSubsystem& character() { return *m_character; }
     platform::line::LineControls& line() { return m_controls; }
     TrayComponentPort* tray() { return m_trayPort.get(); }
@@ -51,6 +54,8 @@ private:
     std::unique_ptr<frm_main> m_main;
     std::unique_ptr<character::CharacterSubsystem> m_character;
     std::unique_ptr<calls::CallHandling> m_calls;
+    std::unique_ptr<calls::FolderCallRecords> m_callRecords;
+    std::unique_ptr<calls::CallRoad> m_road;
 };
 
 } // namespace shell

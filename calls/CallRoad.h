@@ -1,0 +1,85 @@
+#pragma once
+
+#include "calls/CallHandling.h"
+#include "calls/CallRecords.h"
+#include "calls/frm_pickup.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace calls {
+
+// What the call road needs of the main window and the character; empty hooks skip their step.
+struct CallRoadHooks {
+    std::function<void()> showCharacter; // the character shows itself (caller ID)
+    std::function<void()> showAndAlert; // the character shows itself and plays "Alert" (ring)
+    std::function<void()> shake; // shake the main window
+    std::function<void()> selectCallsTab;
+    std::function<void()> lightKeyLamp; // l4 and its caption
+    std::function<void()> showMainWindow;
+    std::function<void()> beep;
+};
+
+// The road of one call from the first ring to the recorded message: the line's events before the
+// answer, the answered-call dialogue with number entry and read-back, the transfer to the user
+// with its caller-waiting window, and the message stage. It runs on CallHandling's state and
+// ends every call with its standby.
+class CallRoad {
+public:
+    struct Deps {
+        CallHandling& calls;
+        CallRecords& records;
+        character::Sayer& sayer;
+        shell::SettingsStore& settings;
+        platform::Dialogs& dialogs;
+        platform::Clock& clock;
+        QString programFolder;
+    };
+    CallRoad(const Deps& deps, CallRoadHooks hooks);
+    ~CallRoad();
+    CallRoad(const CallRoad&) = delete;
+    CallRoad& operator=(const CallRoad&) = delete;
+
+    // Line events.
+    void etLine_Offering();
+    void etLine_Ring(int RingCount, int unused);
+    void etLine_CallerID();
+    void etLine_Connected() { connected(); }
+    void etLine_DigitReceived(int charCode, int unused);
+
+    void connected();
+    void digitpressed(int charCode);
+    void transfer();
+    void leavemessage();
+
+    // The caller-waiting window while it is up.
+    frm_pickup* pickup() const { return m_pickup.data(); }
+    void closePickup();
+
+private:
+    CallState& st() { return m_calls.state(); }
+    platform::line::LineControls& ctl() { return m_calls.controls(); }
+    void standby() { m_calls.standby(); }
+    void stopPlayer();
+    bool loadList(const QString& list);
+    void promptFailed(const QString& fileText);
+    QString inFolder(const QString& name) const;
+    QString appendDigits(QString list, const QString& number) const;
+    void endOfEntry();
+    void showPickup();
+    void pickupClicked();
+    bool isOn(const shell::keys::Key& key) const;
+
+    CallHandling& m_calls;
+    CallRecords& m_records;
+    character::Sayer& m_sayer;
+    shell::SettingsStore& m_settings;
+    platform::Dialogs& m_dialogs;
+    platform::Clock& m_clock;
+    QString m_folder;
+    CallRoadHooks m_hooks;
+    QPointer<frm_pickup> m_pickup;
+};
+
+} // namespace calls

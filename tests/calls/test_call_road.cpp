@@ -1,0 +1,435 @@
+// A caller's road through the program on the simulated line, on virtual time: what the user sees
+// and what the caller hears, from the first ring to the message in the store.
+#include "CallsFixture.h"
+#include "calls/CallRoad.h"
+#include "platform/Files.h"
+#include "support/LineSounds.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QFileInfo>
+
+using platform::line::CallerId;
+
+namespace {
+
+struct Popup {
+    QString picture, caption;
+};
+
+struct RoadFixture : CallsFixture {
+    QString folder = tmp.file("prog");
+    calls::FolderCallRecords records{folder, clock};
+    std::vector<Popup> popups;
+    int beeps = 0, shakes = 0;
+    std::vector<QString> pickupCaptions;
+    std::unique_ptr<calls::CallRoad> road;
+
+    RoadFixture()
+    {
+        QDir().mkpath(folder);
+        const std::pair<const char*, int> prompts[] = {
+            {"goodmorning.wav", 1000}, {"goodafternoon.wav", 1000}, {"goodevening.wav", 1000},
+            {"askfornumber.wav", 2000}, {"from.wav", 500}, {"pleasewait.wav", 1500},
+            {"nobodyavailable.wav", 2000}, {"leavemessage.wav", 1500}};
+        for (auto [name, ms] : prompts)
+            writeTone(folder + "/" + name, ms);
+        for (int d = 0; d <= 9; ++d)
+            writeTone(folder + QStringLiteral("/%1.wav").arg(d), 200, 300 + 50 * d);
+        records.onShowPopup = [this](const QString& p, const QString& c) { popups.push_back({QFileInfo(p).fileName(), c}); };
+        calls::CallRoadHooks hooks;
+        hooks.shake = [this] { ++shakes; };
+        hooks.beep = [this] {
+            ++beeps;
+            if (road && road->pickup())
+                pickupCaptions.push_back(road->pickup()->lab_number->text());
+        };
+        road = std::make_unique<calls::CallRoad>(
+            calls::CallRoad::Deps{*calls, records, sayer, settings, dialogs, clock, folder}, hooks);
+        settings.set(shell::keys::rings, "2");
+        clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
+        clock.setLimitMs(5'000'000);
+        openLine();
+    }
+
+    // The caller's script, in seconds after the answer (which comes 300 ms after ring 2).
+    void keyAt(double s, const QString& keys)
+    {
+        qint64 at = qint64(s * 1000);
+        for (QChar k : keys) {
+            clock.schedule(answerMs + at, [this, k] { line.pressKey(k); });
+            at += 300;
+        }
+    }
+    qint64 answerMs = 3300;
+
+    // Rings with caller ID after the first ring, until answered or maxRings; then lets the call run out.
+    void call(const std::optional<CallerId>& id, int maxRings = 6)
+    {
+        line.offerCall();
+        for (int i = 1; i <= maxRings && line.callState() == platform::line::SimulatedLine::CallState::Offered; ++i) {
+            line.ring();
+            if (i == 1 && id)
+                line.deliverCallerId(*id);
+            clock.advance(3000);
+        }
+        clock.advance(300'000);
+    }
+    QStringList played() const
+    {
+        QStringList names;
+        for (const QString& p : line.playedFiles())
+            names << QFileInfo(p).fileName();
+        return names;
+    }
+    QStringList log() const { return platform::Files::readLines(folder + "/calls.txt"); }
+    QStringList messages() const { return QDir(folder).entryList({"1-*.wav"}, QDir::Files, QDir::Name); }
+    int answers() const
+    {
+        int n = 0;
+        for (auto& [t, a] : lineActions)
+            n += a == "answered";
+        return n;
+    }
+};
+
+CallerId withheld() { return {"", "", true, false}; }
+
+} // namespace
+
+TEST_F(RoadFixture, WithheldCallerKeysNumberHearsItBackAndLeavesAMessage)
+{
+    settings.set(shell::keys::transfer, "3");
+    keyAt(1.5, "0123#");
+    keyAt(12, "1"); // in the press-1 window after the nobody-available prompt
+    clock.schedule(answerMs + 20000, [this] { line.talk(toneSound(2000, 600)); });
+    keyAt(24, "5"); // ends the recording
+    call(withheld());
+
+    EXPECT_EQ(answers(), 1);
+    ASSERT_EQ(sayer.said.size(), 2u);
+    EXPECT_EQ(sayer.said[0], ", Withheld!");
+    EXPECT_EQ(sayer.said[1], ", 0 1 2 3 ");
+    ASSERT_EQ(log().size(), 2);
+    EXPECT_TRUE(log()[0].startsWith("Withheld, on ")) << log()[0].toStdString();
+    EXPECT_TRUE(log()[0].endsWith(", at 9:00:00 AM")) << log()[0].toStdString();
+    EXPECT_TRUE(log()[1].startsWith(" keyed - 0123, on ")) << log()[1].toStdString();
+    ASSERT_GE(popups.size(), 2u);
+    EXPECT_EQ(popups[0].picture, "withheld.gif");
+    EXPECT_EQ(popups[0].caption, "Withheld");
+    EXPECT_EQ(popups[1].picture, "default.gif");
+    EXPECT_EQ(popups[1].caption, "0123");
+
+    const QStringList p = played();
+    ASSERT_GE(p.size(), 9) << p.join(",").toStdString();
+    EXPECT_EQ(p.mid(0, 7), (QStringList{"goodmorning.wav", "askfornumber.wav", "from.wav", "0.wav", "1.wav", "2.wav", "3.wav"}));
+    EXPECT_EQ(p[7], "pleasewait.wav");
+    EXPECT_TRUE(p.contains("nobodyavailable.wav"));
+    EXPECT_EQ(p.last(), "leavemessage.wav");
+    ASSERT_FALSE(pickupCaptions.empty());
+    ASSERT_GE(pickupCaptions.size(), 2u);
+    EXPECT_EQ(pickupCaptions[1], "0123 - 3");
+    EXPECT_TRUE(pickupCaptions.back() == "0123 - 1") << pickupCaptions.back().toStdString();
+
+    ASSERT_EQ(messages(), QStringList{"1-1-0123.wav"});
+    auto msg = platform::WavFile::readFormat(folder + "/1-1-0123.wav");
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(msg->sampleRate, 8000);
+    EXPECT_EQ(msg->bitsPerSample, 16);
+    EXPECT_EQ(msg->channels, 1);
+    EXPECT_NEAR(double(msg->durationMs()), 10500, 1000); // from the end of the prompt to the key at t=24
+    auto sound = platform::WavFile::readAsLineSound(folder + "/1-1-0123.wav");
+    ASSERT_TRUE(sound);
+    int loud = 0;
+    for (int16_t s : sound->samples)
+        loud += std::abs(s) > 2000;
+    EXPECT_GT(loud, 4000); // the caller's voice is in it
+    EXPECT_EQ(state().callstage, 0);
+    EXPECT_FALSE(state().incall);
+}
+
+// The answer rule, ring by ring: who is answered, and on which ring.
+TEST_F(RoadFixture, AnswerRuleRingByRing)
+{
+    line.setForeignOwner("other.exe"); // the dialogue itself stays out of this test
+    struct Case {
+        const char* allcalls;
+        std::optional<CallerId> id;
+        int answeredOnRing; // 0: never
+    };
+    const Case cases[] = {
+        {"False", withheld(), 2},
+        {"False", CallerId{"", "", false, true}, 2},
+        {"False", CallerId{"0123456", "John", false, false}, 0},
+        {"True", CallerId{"0123456", "John", false, false}, 2},
+        {"True", std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        settings.set(shell::keys::allcalls, c.allcalls);
+        calls->standby(); // a fresh call state
+        line.offerCall();
+        int answeredOn = 0;
+        for (int i = 1; i <= 4 && !answeredOn; ++i) {
+            line.ring();
+            if (i == 1 && c.id)
+                line.deliverCallerId(*c.id);
+            clock.advance(2000);
+            if (line.callState() == platform::line::SimulatedLine::CallState::Connected)
+                answeredOn = i;
+        }
+        EXPECT_EQ(answeredOn, c.answeredOnRing) << c.allcalls << " " << (c.id ? c.id->number.toStdString() : "none");
+        line.callerHangsUp();
+        clock.advance(2000);
+    }
+    // The foreign owner is warned of once.
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("The application that has control of this call is other.exe."));
+    EXPECT_EQ(dialogs.shown()[0].title, "Orvanto");
+    EXPECT_EQ(settings.get(shell::keys::warning1), "True");
+    EXPECT_EQ(state().newcallcount, 5);
+}
+
+TEST_F(RoadFixture, WithheldCallerWhoHungUpLeavesTheNextNumberlessCallAnswered)
+{
+    line.setForeignOwner("other.exe");
+    line.offerCall();
+    line.ring();
+    line.deliverCallerId(withheld());
+    clock.advance(1000);
+    line.callerHangsUp();
+    clock.advance(1000);
+    line.offerCall();
+    line.ring();
+    clock.advance(2000);
+    line.ring();
+    clock.advance(2000);
+    EXPECT_EQ(answers(), 1);
+    EXPECT_EQ(state().callernumber, "Withheld");
+}
+
+TEST_F(RoadFixture, CallerWithNumberIsAnnouncedLoggedAndReadBack)
+{
+    settings.set(shell::keys::allcalls, "True");
+    settings.set(shell::keys::ansa, "False");
+    settings.set(shell::keys::transfer, "0");
+    clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(18, 0, 0)));
+    call(CallerId{"0123-456", "PRIVATE CALLER", false, false});
+    EXPECT_EQ(sayer.said.front(), ", 0 1 2 3 - 4 5 6 ");
+    EXPECT_TRUE(log().front().startsWith("0123-456, on "));
+    EXPECT_EQ(popups.front().caption, "0123-456");
+    EXPECT_EQ(played().mid(0, 9), (QStringList{"goodevening.wav", "from.wav", "0.wav", "1.wav", "2.wav", "3.wav",
+                                               "4.wav", "5.wav", "6.wav"}));
+    // transfer 0: straight on to the message stage; no key, so no message.
+    EXPECT_TRUE(played().contains("nobodyavailable.wav"));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(RoadFixture, ContactNameIsSpokenAsStored)
+{
+    settings.set(shell::keys::allcalls, "True");
+    platform::Files::appendLine(folder + "/directory.ini", "0999,Somebody Else");
+    platform::Files::appendLine(folder + "/directory.ini", "01234567,Mum at home");
+    line.setForeignOwner("other.exe");
+    call(CallerId{"0123-4567", "x", false, false}, 2);
+    EXPECT_EQ(sayer.said.front(), "Mum at home");
+}
+
+// Number entry: what ends it and what the caller gets.
+TEST_F(RoadFixture, NumberEntryEndings)
+{
+    struct Case {
+        const char* name;
+        QString keys;
+        QString loggedKeyed; // empty: no keyed line
+        int fromPlays;
+    };
+    const Case cases[] = {
+        {"pause of five seconds counts as #", "123", " keyed - 123, on ", 1},
+        {"# at once", "#", " keyed - , on ", 1},
+        {"* ends the call", "12*", "", 0},
+        {"no key", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder + "/calls.txt");
+        sayer.said.clear();
+        const qint64 base = clock.elapsedMs();
+        answerMs = 3300;
+        settings.set(shell::keys::transfer, "2");
+        line.offerCall();
+        line.ring();
+        line.deliverCallerId(withheld());
+        qint64 at = 1500;
+        for (QChar k : c.keys) {
+            clock.schedule(answerMs + at, [this, k] { line.pressKey(k); });
+            at += 300;
+        }
+        clock.schedule(3000, [this] { line.ring(); });
+        const int playsBefore = int(line.playedFiles().size());
+        clock.advance(300'000);
+        (void)base;
+        const QStringList lines = log();
+        if (c.loggedKeyed.isEmpty()) {
+            EXPECT_EQ(lines.size(), 1);
+        } else {
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[1].startsWith(c.loggedKeyed)) << lines[1].toStdString();
+        }
+        int froms = 0;
+        for (int i = playsBefore; i < line.playedFiles().size(); ++i)
+            froms += line.playedFiles()[i].endsWith("from.wav");
+        EXPECT_EQ(froms, c.fromPlays);
+        EXPECT_EQ(state().callstage, 0);
+        EXPECT_EQ(line.callState(), platform::line::SimulatedLine::CallState::None);
+    }
+}
+
+TEST_F(RoadFixture, AllNinetyEightMessageNumbersTaken)
+{
+    for (int n = 1; n <= 98; ++n)
+        platform::Files::appendLine(folder + QStringLiteral("/1-%1-x.wav").arg(n), "");
+    settings.set(shell::keys::allcalls, "True");
+    keyAt(5, "1");
+    call(CallerId{"0123456", "John Smith", false, false});
+    EXPECT_EQ(sayer.said.back(), "No more room left for messages!");
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().text, "No more room for messages, sorry!");
+    EXPECT_EQ(messages().size(), 98);
+}
+
+TEST_F(RoadFixture, MessageTakesTheFirstFreeNumberAndASafeName)
+{
+    for (int n : {1, 2, 3, 5})
+        platform::Files::appendLine(folder + QStringLiteral("/1-%1-x.wav").arg(n), "");
+    settings.set(shell::keys::allcalls, "True");
+    keyAt(5, "1");
+    call(CallerId{"../0123", "John Smith", false, false});
+    EXPECT_TRUE(messages().contains("1-4-.._0123.wav")) << messages().join(",").toStdString();
+}
+
+TEST_F(RoadFixture, ClickOnCallerWaitingWindowHandsTheCallOver)
+{
+    settings.set(shell::keys::transfer, "20");
+    settings.set(shell::keys::ansa, "False");
+    settings.set(shell::keys::allcalls, "True");
+    clock.schedule(answerMs + 5000, [this] {
+        ASSERT_TRUE(road->pickup());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(road->pickup()->lab_number, &press); // the number has no click
+        ASSERT_TRUE(road->pickup());
+        QApplication::sendEvent(road->pickup()->Label1, &press);
+    });
+    call(CallerId{"0123456", "John Smith", false, false});
+    EXPECT_FALSE(road->pickup());
+    EXPECT_FALSE(played().contains("nobodyavailable.wav"));
+    EXPECT_EQ(line.callState(), platform::line::SimulatedLine::CallState::None);
+    ASSERT_FALSE(pickupCaptions.empty());
+    ASSERT_GE(pickupCaptions.size(), 2u);
+    EXPECT_EQ(pickupCaptions[1], "0123456 - 20");
+}
+
+TEST_F(RoadFixture, GreetingFollowsTheHour)
+{
+    settings.set(shell::keys::allcalls, "True");
+    settings.set(shell::keys::ansa, "False");
+    settings.set(shell::keys::transfer, "0");
+    const std::pair<QTime, const char*> cases[] = {
+        {QTime(11, 59, 59), "goodmorning.wav"}, {QTime(12, 0, 0), "goodafternoon.wav"},
+        {QTime(17, 59, 59), "goodafternoon.wav"}, {QTime(18, 0, 0), "goodevening.wav"},
+        {QTime(23, 59, 59), "goodevening.wav"}, {QTime(0, 0, 0), "goodmorning.wav"}};
+    for (auto [time, greeting] : cases) {
+        const qsizetype before = line.playedFiles().size();
+        // The hour is the one at which the call connects, 3.3 s after the offer.
+        clock.setNow(QDateTime(QDate(2026, 3, 2), time).addMSecs(-answerMs));
+        line.offerCall();
+        line.ring();
+        line.deliverCallerId(CallerId{"0123456", "John Smith", false, false});
+        clock.schedule(3000, [this] { line.ring(); });
+        clock.advance(200'000);
+        ASSERT_GT(line.playedFiles().size(), before);
+        EXPECT_EQ(QFileInfo(line.playedFiles()[before]).fileName(), greeting) << time.toString().toStdString();
+    }
+}
+
+TEST_F(RoadFixture, CallerIdBothWithheldAndUnavailableAndAShortNumber)
+{
+    line.setForeignOwner("other.exe");
+    settings.set(shell::keys::rings, "9");
+    line.offerCall();
+    line.ring();
+    line.deliverCallerId(CallerId{"", "", true, true});
+    clock.advance(1000);
+    EXPECT_EQ(sayer.said, (std::vector<QString>{", Withheld!", ", Number Unavailable!"}));
+    EXPECT_EQ(popups.back().picture, "default.gif");
+    EXPECT_EQ(popups.back().caption, "Unavailable");
+    ASSERT_EQ(log().size(), 2);
+    EXPECT_TRUE(log()[0].startsWith("Withheld, on "));
+    EXPECT_TRUE(log()[1].startsWith("Unavailable, on "));
+    line.callerHangsUp();
+    clock.advance(1000);
+
+    calls->standby();
+    line.offerCall();
+    line.ring();
+    line.deliverCallerId(CallerId{"P", "John Smith", false, false});
+    clock.advance(1000);
+    EXPECT_EQ(popups.back().caption, "john smith");
+    EXPECT_TRUE(log().last().startsWith("john smith, on "));
+    EXPECT_EQ(sayer.said.back(), ", John Smith");
+    EXPECT_TRUE(state().callernumber.isEmpty());
+}
+
+TEST_F(RoadFixture, RingDuringACallOnlyRearmsTheWatchdog)
+{
+    settings.set(shell::keys::allcalls, "True");
+    settings.set(shell::keys::transfer, "30");
+    settings.set(shell::keys::ansa, "False");
+    int shakesInCall = -1, countInCall = -1, watchdogAfterRing = -1;
+    clock.schedule(answerMs + 10000, [&] {
+        shakesInCall = shakes;
+        countInCall = state().newcallcount;
+        state().callwatchdog = 50;
+        road->etLine_Ring(3, 0); // the simulated line rings no more once answered
+    });
+    clock.schedule(answerMs + 10500, [&] { watchdogAfterRing = state().callwatchdog; });
+    call(CallerId{"0123456", "John Smith", false, false});
+    EXPECT_EQ(watchdogAfterRing, 180);
+    EXPECT_EQ(shakes, shakesInCall);
+    EXPECT_EQ(state().newcallcount, countInCall);
+}
+
+TEST_F(RoadFixture, MissingNumberPromptHangsUpThenSaysSo)
+{
+    QFile::remove(folder + "/askfornumber.wav");
+    bool hungUpBeforeBox = false;
+    line.addActionObserver([&](const QString& a) {
+        if (a == "hung up")
+            hungUpBeforeBox = dialogs.shown().empty();
+    });
+    call(withheld());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Sorry, there was an error whilst playing the askfornumber.wav file so I`m quitting!");
+    EXPECT_EQ(dialogs.shown()[0].title, "Error!");
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(hungUpBeforeBox);
+}
+
+TEST_F(RoadFixture, OneDuringTheTransferAndStarDuringTheRecordingKeepTheMessage)
+{
+    settings.set(shell::keys::allcalls, "True");
+    settings.set(shell::keys::ansa, "False");
+    settings.set(shell::keys::transfer, "20");
+    // Read-back ends at about 3.1 s; the transfer then waits 20 s: 1 goes to the message stage.
+    keyAt(6, "1");
+    keyAt(10, "1"); // in the press-1 window
+    clock.schedule(answerMs + 12000, [this] { line.talk(toneSound(3000, 500)); });
+    keyAt(14, "*");
+    call(CallerId{"0123-456", "John Smith", false, false});
+    ASSERT_EQ(messages(), QStringList{"1-1-0123456.wav"});
+    auto msg = platform::WavFile::readFormat(folder + "/1-1-0123456.wav");
+    ASSERT_TRUE(msg);
+    EXPECT_GT(msg->durationMs(), 1000);
+    EXPECT_EQ(line.callState(), platform::line::SimulatedLine::CallState::None);
+    EXPECT_FALSE(road->pickup());
+}

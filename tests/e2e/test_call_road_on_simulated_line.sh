@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A withheld caller on the real program's simulated line: answered on the stored ring, greeted,
+# asked for a number, read back, put on hold, offered the message stage, and recorded. The
+# program runs from a copy of its folder in the scratch home, so its messages land there.
+set -euo pipefail
+
+if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
+  export ORVANTO_E2E_INSIDE_BUS=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+bin=${ORVANTO_PROGRAM_DIR:?}
+. "$(dirname "$0")/lib.sh"
+scratch=$e2e_scratch
+fail() { echo "FAIL: $*"; cat "$scratch/call.log" 2>/dev/null || true; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
+command -v sox >/dev/null || { echo "SKIP: sox is needed to make the caller's voice"; exit 77; }
+
+e2e_isolate_home
+e2e_start_xvfb 130
+
+prog=$scratch/prog
+mkdir -p "$prog"
+cp -r "$bin/orvanto" "$bin"/*.wav "$bin/skin" "$bin/characters" "$prog/"
+printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\\noagent=True\ndata\\rings=2\ndata\\transfer=3\n' \
+  >"$XDG_CONFIG_HOME/orvanto/settings.ini"
+"$prog/orvanto" >"$scratch/program.log" 2>&1 &
+e2e_pids+=($!)
+e2e_window_named '^Caller interrogation system$' 100 >/dev/null || fail "no main window"
+sleep 1.5
+
+sox -n -r 8000 -b 16 -c 1 "$scratch/voice.wav" synth 2 sine 600 vol 0.5
+# Answer at ring 2; 0123# during the number prompt; 1 after the nobody-available prompt; the
+# voice and a key to end the recording after the leave-a-message prompt.
+timeout 90 "$bin/orvanto-call" --withheld --rings 4 --ring-interval 1 --key 3:0123# --key 16:1 \
+  --talk 23:"$scratch/voice.wav" --key 27:5 --save "$scratch/heard.wav" >"$scratch/call.log" 2>&1 ||
+  fail "orvanto-call failed"
+grep -q "end: call over" "$scratch/call.log" || fail "the program did not end the call"
+
+grep -q '^Withheld, on ' "$prog/calls.txt" || fail "no Withheld line in calls.txt"
+grep -q '^ keyed - 0123, on ' "$prog/calls.txt" || fail "no keyed line in calls.txt"
+
+heard_s=$(soxi -D "$scratch/heard.wav")
+awk -v d="$heard_s" 'BEGIN { exit !(d > 18 && d < 40) }' || fail "the caller heard $heard_s s of the program"
+# Prompts are speech: well above silence.
+heard_rms=$(sox "$scratch/heard.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+awk -v r="$heard_rms" 'BEGIN { exit !(r > 0.01) }' || fail "what the caller heard is silent (rms $heard_rms)"
+
+msg=$(ls "$prog"/1-*-Withheld.wav "$prog"/1-*-0123.wav 2>/dev/null | head -1 || true)
+[ -n "$msg" ] || fail "no message file in the program folder: $(ls "$prog")"
+[ "$(basename "$msg")" = "1-1-0123.wav" ] || fail "message file is $(basename "$msg")"
+[ "$(soxi -r "$msg")" = 8000 ] && [ "$(soxi -b "$msg")" = 16 ] && [ "$(soxi -c "$msg")" = 1 ] ||
+  fail "message is not 8 kHz 16-bit mono"
+msg_s=$(soxi -D "$msg")
+awk -v d="$msg_s" 'BEGIN { exit !(d > 2 && d < 12) }' || fail "message lasts $msg_s s"
+msg_max=$(sox "$msg" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+awk -v m="$msg_max" 'BEGIN { exit !(m > 0.3) }' || fail "the caller's voice is not in the message (max $msg_max)"
+echo PASS
