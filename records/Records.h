@@ -90,6 +90,7 @@ public:
     Directory& directory() { return m_directory; }
     Pictures& pictures() { return m_pictures; }
     GreetingSounds& greetings() { return m_greetings; }
+    Playback& playback() { return m_playback; }
 
 private:
     Deps m_d;
