@@ -1,5 +1,10 @@
 #include "shell/Program.h"
 
+#include "platform/sound/PulseSoundOutput.h"
+
+#include <QApplication>
+#include <QProcess>
+
 namespace shell {
 
 namespace {
@@ -18,7 +23,9 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
                  std::function<std::unique_ptr<platform::Agent>()> makeAgent)
     : m_devices(std::move(lineProviders)), m_controls(m_devices)
 {
-    m_main = std::make_unique<frm_main>(context, portsFor(m_linePort, m_callPort, m_characterPort, m_sayer));
+    Ports ports = portsFor(m_linePort, m_callPort, m_characterPort, m_sayer);
+    ports.records = &m_recordsPort;
+    m_main = std::make_unique<frm_main>(context, ports);
     MainWindowControls& c = m_main->controls();
     frm_main* window = m_main.get();
 
@@ -41,6 +48,20 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     };
     hooks.endProcess = context.endProcess;
 
+    m_sound = platform::makeSoundOutput(context.clock, QStringLiteral("Messages"));
+    records::Records::Deps recordsDeps{
+        context.clock, context.dialogs, m_sayer, context.store, *m_sound, context.programFolder,
+        [&marrowby = context.marrowby] { return marrowby.windowsdir(); },
+        [window] { return window->testAttribute(Qt::WA_SetCursor) && window->cursor().shape() == Qt::WaitCursor; },
+        hooks.setBusyPointer, [this] { m_calls->state().newcallcount = 0; },
+        [](const QString& notes) { QProcess::startDetached(QStringLiteral("xdg-open"), {notes}); },
+        [] { QApplication::beep(); }};
+    m_records = std::make_unique<records::Records>(std::move(recordsDeps), recordsWidgets(c));
+    connectRecordsLabels(c.strip, *m_records);
+    m_recordsPort.bind(m_records.get());
+    hooks.checkmessages = [this] { m_records->checkmessages(); };
+    hooks.closeDisplay = [this] { m_records->closeDisplay(); };
+
     const calls::StatusLamps lamps{c.strip.l1, c.strip.l2, c.strip.l3, c.strip.l4, c.strip.l5, c.strip.Label19};
     m_calls = std::make_unique<calls::CallHandling>(
         calls::CallHandling::Deps{m_controls, m_sayer, context.store, context.marrowby, context.dialogs, context.clock},
@@ -53,6 +74,8 @@ Program::~Program()
 {
     // Call handling drives the window's widgets: it goes first.
     m_calls.reset();
+    m_recordsPort.bind(nullptr);
+    m_records.reset();
     m_sayer.setTarget(nullptr);
     m_character.reset();
     m_main.reset();

@@ -6,6 +6,7 @@
 #include "platform/line/LineControls.h"
 #include "platform/line/LineDevices.h"
 #include "shell/LineAndCallPorts.h"
+#include "shell/RecordsPortAdapter.h"
 #include "shell/frm_main.h"
 
 #include <memory>
@@ -26,6 +27,7 @@ public:
     calls::CallHandling& calls() { return *m_calls; }
     character::CharacterSubsystem& character() { return *m_character; }
     platform::line::LineControls& line() { return m_controls; }
+    records::Records& records() { return *m_records; }
 
 private:
     platform::line::LineDevices m_devices;
@@ -34,8 +36,11 @@ private:
     CallHandlingPort m_callPort;
     CharacterSubsystemPort m_characterPort;
     SayerSlot m_sayer;
+    RecordsPortAdapter m_recordsPort;
     std::unique_ptr<frm_main> m_main;
     std::unique_ptr<character::CharacterSubsystem> m_character;
+    std::unique_ptr<platform::SoundOutput> m_sound;
+    std::unique_ptr<records::Records> m_records;
     std::unique_ptr<calls::CallHandling> m_calls;
 };
 
