@@ -18,6 +18,11 @@ Records::Records(Deps deps, RecordsWidgets w)
                                 [this](const QString& p) { playfile(p); }, m_d.windowsdir, m_d.isBusy, m_d.setBusy,
                                 m_d.resetNewCallCount, m_d.programFolder})
 {
+    // The counters hold a 0 from the start, until they are first set.
+    const CounterImages& i = m_counters.images();
+    m_counters.show(i.new1, i.new2, 0);
+    m_counters.show(i.old1, i.old2, 0);
+    m_counters.showNewCalls(0);
 }
 
 void Records::logCaller(const QStringList& callerTexts)
@@ -35,6 +40,11 @@ void Records::logKeyedNumber(const QString& keyedNumber)
 std::optional<int> Records::freeNewMessageNumber() const
 {
     return MessageStore(m_d.programFolder, 1).firstFree();
+}
+
+QString Records::newMessagePath(int n, const QString& callerText) const
+{
+    return MessageStore(m_d.programFolder, 1).pathFor(n, callerText + QStringLiteral(".wav"));
 }
 
 void Records::resetNewCalls()

@@ -78,6 +78,9 @@ public:
     // 98 are taken); the new-calls counter.
     void checkmessages() { m_counters.checkmessages(); }
     std::optional<int> freeNewMessageNumber() const;
+    // Where new message n of a caller goes: "1-<n>-<caller>.wav" in the program folder, the caller's
+    // text kept from naming another folder.
+    QString newMessagePath(int n, const QString& callerText) const;
     void showNewCalls(int value) { m_counters.showNewCalls(value); }
     void resetNewCalls(); // Label19
 

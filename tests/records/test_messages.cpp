@@ -4,6 +4,7 @@
 
 TEST_F(RecordsTest, CountersShowConsecutiveMessagesFromOne)
 {
+    EXPECT_EQ(newCallsCounter(), "00"); // as built, before anything sets them
     rec->checkmessages();
     EXPECT_EQ(newCounter(), "00");
     EXPECT_EQ(oldCounter(), "00");
@@ -191,4 +192,11 @@ TEST_F(RecordsTest, KeptMessageNumberIs1001WhenAllThousandExist)
     for (int k = 1; k <= 1000; ++k)
         touch(QStringLiteral("windows/desktop/message%1.wav").arg(k));
     EXPECT_EQ(rec->playback().keptMessageNumber(), 1001);
+}
+
+TEST_F(RecordsTest, ARecordingsFileNameKeepsTheCallerInTheProgramFolder)
+{
+    EXPECT_EQ(rec->newMessagePath(3, "Withheld"), folder.file("1-3-Withheld.wav"));
+    EXPECT_EQ(rec->newMessagePath(7, ""), folder.file("1-7-.wav"));
+    EXPECT_EQ(rec->newMessagePath(1, "../x"), folder.file("1-1-.._x.wav"));
 }
