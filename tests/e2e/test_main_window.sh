@@ -51,7 +51,7 @@ xdotool mousemove 600 600
 
 # --- the item source on the session bus
 reply=$(request txt_reccalls) || fail "txt_reccalls could not be read"
-[ "$reply" = "('',)" ] || fail "txt_reccalls gave $reply"
+[ "$reply" = "('No call data',)" ] || fail "txt_reccalls gave $reply"
 reply=$(request Label13)
 [ "$reply" = "('New Messages',)" ] || fail "Label13 gave $reply"
 reply=$(request txt_vol)
