@@ -95,10 +95,11 @@ void Playback::playOldMessage()
         m_d.playfile(fileIn(m_d.programFolder, QStringLiteral("space.wav")));
         gone = QFile::remove(*message);
     } else {
+        const QString desktop = desktopFolder();
         const QString target =
-            platform::Files::join(desktopFolder(), QStringLiteral("message%1.wav").arg(keptMessageNumber()));
+            platform::Files::join(desktop, QStringLiteral("message%1.wav").arg(keptMessageNumber()));
         // A rename across file systems fails: copy, and remove the message only once the copy is whole.
-        if (!QFileInfo::exists(target)) {
+        if (m_d.windowsdir && !m_d.windowsdir().isEmpty() && QFileInfo(desktop).isDir() && !QFileInfo::exists(target)) {
             gone = QFile::rename(*message, target);
             if (!gone && QFile::copy(*message, target)) {
                 gone = QFile::remove(*message);
