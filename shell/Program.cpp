@@ -1,8 +1,10 @@
 #include "shell/Program.h"
 
+#include "platform/sound/PulseSoundOutput.h"
 #include "shell/Version.h"
 
 #include <QApplication>
+#include <QProcess>
 
 namespace shell {
 
@@ -29,6 +31,7 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     }
     if (web.http && web.desktop)
         ports.update = &m_updatePort;
+    ports.records = &m_recordsPort;
     m_main = std::make_unique<frm_main>(context, ports);
     MainWindowControls& c = m_main->controls();
     frm_main* window = m_main.get();
@@ -55,10 +58,20 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
         if (m_road)
             m_road->closePickup();
     };
-    hooks.closeDisplay = [this] {
-        if (m_callRecords)
-            m_callRecords->closePopup();
-    };
+
+    m_sound = platform::makeSoundOutput(context.clock, QStringLiteral("Messages"));
+    records::Records::Deps recordsDeps{
+        context.clock, context.dialogs, m_sayer, context.store, *m_sound, context.programFolder,
+        [&marrowby = context.marrowby] { return marrowby.windowsdir(); },
+        [window] { return window->testAttribute(Qt::WA_SetCursor) && window->cursor().shape() == Qt::WaitCursor; },
+        hooks.setBusyPointer, [this] { m_calls->state().newcallcount = 0; },
+        [](const QString& notes) { QProcess::startDetached(QStringLiteral("xdg-open"), {notes}); },
+        [] { QApplication::beep(); }};
+    m_records = std::make_unique<records::Records>(std::move(recordsDeps), recordsWidgets(c));
+    connectRecordsLabels(c.strip, *m_records);
+    m_recordsPort.bind(m_records.get());
+    hooks.checkmessages = [this] { m_records->checkmessages(); };
+    hooks.closeDisplay = [this] { m_records->closeDisplay(); };
 
     const calls::StatusLamps lamps{c.strip.l1, c.strip.l2, c.strip.l3, c.strip.l4, c.strip.l5, c.strip.Label19};
     m_calls = std::make_unique<calls::CallHandling>(
@@ -78,7 +91,7 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
                           c.about);
     }
 
-    m_callRecords = std::make_unique<calls::FolderCallRecords>(context.programFolder, context.clock);
+    m_callRecords = std::make_unique<records::CallRoadRecords>(*m_records);
     calls::CallRoadHooks roadHooks;
     roadHooks.showCharacter = [this] { m_character->showCharacter(); };
     roadHooks.showAndAlert = [this] { m_character->showAndAlert(); };
@@ -101,6 +114,8 @@ Program::~Program()
     // Call handling drives the window's widgets: it goes first.
     m_road.reset();
     m_calls.reset();
+    m_recordsPort.bind(nullptr);
+    m_records.reset();
     m_sayer.setTarget(nullptr);
     m_character.reset();
     m_main.reset();

@@ -9,6 +9,8 @@
 #include "platform/line/LineDevices.h"
 #include "shell/LineAndCallPorts.h"
 #include "shell/TrayAndUpdatePorts.h"
+#include "records/CallRoadRecords.h"
+#include "shell/RecordsPortAdapter.h"
 #include "shell/frm_main.h"
 
 #include <memory>
@@ -40,6 +42,7 @@ public:
     platform::line::LineControls& line() { return m_controls; }
     TrayComponentPort* tray() { return m_trayPort.get(); }
     update::Update* update() { return m_updatePort.subsystem(); }
+    records::Records& records() { return *m_records; }
 
 private:
     platform::line::LineDevices m_devices;
@@ -51,10 +54,13 @@ private:
     std::unique_ptr<TrayComponentPort> m_trayPort;
     UpdateSubsystemPort m_updatePort;
     std::unique_ptr<platform::inet::Inet> m_inet;
+    RecordsPortAdapter m_recordsPort;
     std::unique_ptr<frm_main> m_main;
     std::unique_ptr<character::CharacterSubsystem> m_character;
+    std::unique_ptr<platform::SoundOutput> m_sound;
+    std::unique_ptr<records::Records> m_records;
     std::unique_ptr<calls::CallHandling> m_calls;
-    std::unique_ptr<calls::FolderCallRecords> m_callRecords;
+    std::unique_ptr<records::CallRoadRecords> m_callRecords;
     std::unique_ptr<calls::CallRoad> m_road;
 };
 

@@ -1,6 +1,7 @@
 // A caller's road through the program on the simulated line, on virtual time: what the user sees
 // and what the caller hears, from the first ring to the message in the store.
 #include "CallsFixture.h"
+#include "FolderCallRecords.h"
 #include "calls/CallRoad.h"
 #include "platform/Files.h"
 #include "support/LineSounds.h"

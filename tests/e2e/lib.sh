@@ -44,3 +44,13 @@ e2e_lamp_lit='#4CE967'
 e2e_lamp() { import -window root -crop 1x1+$((X + 22))+$((Y + $1)) -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 e2e_lamp_monitoring=29 # "Monitoring line"
 e2e_lamp_activity=97   # "Modem activity detected"
+
+# A fresh program folder in the scratch folder (what ships in data/ with the executables beside it),
+# so a test's calls, contacts and messages never reach the build's program folder or another test.
+e2e_program_folder() {
+  local folder=$e2e_scratch/program
+  mkdir -p "$folder"
+  cp -r "${ORVANTO_SOURCE_DIR:?}/data/." "$folder/"
+  cp "${ORVANTO_PROGRAM_DIR:?}/orvanto" "$ORVANTO_PROGRAM_DIR/orvanto-call" "$folder/"
+  echo "$folder"
+}

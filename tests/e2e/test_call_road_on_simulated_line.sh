@@ -18,9 +18,7 @@ command -v sox >/dev/null || { echo "SKIP: sox is needed to make the caller's vo
 e2e_isolate_home
 e2e_start_xvfb 130
 
-prog=$scratch/prog
-mkdir -p "$prog"
-cp -r "$bin/orvanto" "$bin"/*.wav "$bin/skin" "$bin/characters" "$prog/"
+prog=$(e2e_program_folder)
 printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\\noagent=True\ndata\\rings=2\ndata\\transfer=3\n' \
   >"$XDG_CONFIG_HOME/orvanto/settings.ini"
 "$prog/orvanto" >"$scratch/program.log" 2>&1 &

@@ -9,13 +9,13 @@ if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
 fi
 
 build=${ORVANTO_BUILD_DIR:?}
-program=${ORVANTO_PROGRAM_DIR:?}/orvanto
 shots=$build/e2e-screens/main_window
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
 . "$(dirname "$0")/lib.sh"
 scratch=$e2e_scratch
+program=$(e2e_program_folder)/orvanto
 e2e_isolate_home
 e2e_start_xvfb 90
 
@@ -51,7 +51,7 @@ xdotool mousemove 600 600
 
 # --- the item source on the session bus
 reply=$(request txt_reccalls) || fail "txt_reccalls could not be read"
-[ "$reply" = "('',)" ] || fail "txt_reccalls gave $reply"
+[ "$reply" = "('No call data',)" ] || fail "txt_reccalls gave $reply"
 reply=$(request Label13)
 [ "$reply" = "('New Messages',)" ] || fail "Label13 gave $reply"
 reply=$(request txt_vol)

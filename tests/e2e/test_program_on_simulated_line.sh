@@ -9,9 +9,9 @@ if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
 fi
 
 build=${ORVANTO_BUILD_DIR:?}
-bin=${ORVANTO_PROGRAM_DIR:?}
 . "$(dirname "$0")/lib.sh"
 scratch=$e2e_scratch
+bin=$(e2e_program_folder)
 fail() { echo "FAIL: $*"; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
 
 e2e_isolate_home

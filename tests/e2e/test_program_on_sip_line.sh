@@ -15,9 +15,9 @@ if [ -z "${ORVANTO_E2E_INSIDE_NETNS:-}" ]; then
   exec timeout -k 10 240 unshare -n -- bash -c 'ip link set lo up && exec dbus-run-session -- "$0"' "$0"
 fi
 
-bin=${ORVANTO_PROGRAM_DIR:?}
 . "$(dirname "$0")/lib.sh"
 scratch=$e2e_scratch
+bin=$(e2e_program_folder)
 fail() { echo "FAIL: $*"; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
 
 e2e_isolate_home

@@ -115,3 +115,25 @@ TEST(Program, StartUpGoesOnAtOnceWhenTheCharacterFileIsMissing)
     EXPECT_TRUE(f.simulated.line().isOpen());
     EXPECT_TRUE(f.agent->logged("Zarly:").isEmpty());
 }
+
+TEST(Program, StartUpShowsTheRecordsAndThePlayLabelPlaysTheOldestNewMessage)
+{
+    ProgramFixture f;
+    f.folder.write("calls.txt", "first call\r\nsecond call\r\n");
+    f.folder.write("directory.ini", "0123,Alice\r\n");
+    f.folder.write("1-1-0123.wav", "message");
+    f.start();
+    EXPECT_EQ(f.c().calls.txt_reccalls->toPlainText().split('\n', Qt::SkipEmptyParts),
+              (QStringList{"second call", "first call"}));
+    ASSERT_EQ(f.c().directory.contacts->count(), 1);
+    EXPECT_EQ(f.c().directory.contacts->item(0)->text(), QString("Number: 0123, Name: Alice"));
+    EXPECT_EQ(f.program->records().lookupContact("0123"), QString("Alice"));
+
+    f.program->calls().state().newcallcount = 3;
+    emit f.c().strip.Label10->clicked();
+    EXPECT_EQ(f.folder.read("2-1-0123.wav"), QByteArray("message"));
+    EXPECT_EQ(f.folder.read("temp.wav"), QByteArray("message"));
+    EXPECT_FALSE(QFile::exists(f.folder.file("1-1-0123.wav")));
+    EXPECT_EQ(f.program->calls().state().newcallcount, 0);
+    EXPECT_TRUE(f.program->records().display().isOpen());
+}

@@ -1,4 +1,4 @@
-#include "calls/CallRecords.h"
+#include "FolderCallRecords.h"
 
 #include "platform/Files.h"
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "character/Say.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+namespace records {
+
+// calls.txt, appended and never rewritten, and the calls list txt_reccalls that shows it newest first.
+class CallLog {
+public:
+    CallLog(platform::Clock& clock, platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder,
+            QPlainTextEdit* txt_reccalls, QPushButton* Command4);
+
+    // One caller-ID line per caller text, all in one opening of the file ("Withheld", "Unavailable",
+    // a lower-cased number or name, as the caller decides).
+    void appendCallerLines(const QStringList& callerTexts);
+    // " keyed - " and the keyed number (possibly empty).
+    void appendKeyedLine(const QString& keyedNumber);
+
+    enum class Form { List, Refresh };
+    // List form shows "No call data" for a missing log; refresh form leaves the list empty.
+    void fill(Form form);
+
+    // Command4: deletes the log after asking, then refills the list.
+    void reset();
+
+    // ", on <long date>, at h:mm:ss AMPM", the date read first.
+    QString stamp() const;
+
+private:
+    QString path() const;
+    void append(const QStringList& lines);
+
+    platform::Clock& m_clock;
+    platform::Dialogs& m_dialogs;
+    character::Sayer& m_sayer;
+    QString m_folder;
+    QPlainTextEdit* m_list;
+};
+
+} // namespace records

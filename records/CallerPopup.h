@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace records {
+
+// The caller popup frm_display: a picture (photo) above a caption (lab_number). The first operation
+// creates it; it closes on a click on either, when asked, and 15 seconds after it was created.
+class CallerPopup {
+public:
+    static constexpr int kLifetimeMs = 15000;
+    static constexpr int kMinWidthPx = 193; // 2895 twips
+
+    explicit CallerPopup(platform::Clock& clock);
+    ~CallerPopup();
+    CallerPopup(const CallerPopup&) = delete;
+    CallerPopup& operator=(const CallerPopup&) = delete;
+
+    // Loads a picture into photo and lays the window out around it; false (nothing changed) when
+    // the file cannot be loaded.
+    bool setPicture(const QString& path);
+    void setCaption(const QString& text);
+    void show();
+    void close();
+
+    bool isOpen() const { return m_window != nullptr; }
+    // The window while it is open, for tests and the caller's own checks.
+    QWidget* window() const { return m_window; }
+    QLabel* photo() const { return m_photo; }
+    QLabel* lab_number() const { return m_caption; }
+
+private:
+    void ensure();
+
+    platform::Clock& m_clock;
+    QPointer<QWidget> m_window;
+    QLabel* m_photo = nullptr;
+    QLabel* m_caption = nullptr;
+    platform::TaskId m_timer = 0;
+};
+
+} // namespace records

@@ -1,0 +1,87 @@
+#include "records/Directory.h"
+
+#include "platform/Files.h"
+#include "records/RecordFiles.h"
+
+namespace records {
+
+Directory::Directory(platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder,
+                     QListWidget* contacts, QPushButton* Command28, QPushButton* Command29)
+    : m_dialogs(dialogs), m_sayer(sayer), m_folder(std::move(programFolder)), m_contacts(contacts)
+{
+    if (m_contacts)
+        m_contacts->setSortingEnabled(true);
+    if (Command28)
+        QObject::connect(Command28, &QPushButton::clicked, Command28, [this] { add(); });
+    if (Command29)
+        QObject::connect(Command29, &QPushButton::clicked, Command29, [this] { remove(); });
+}
+
+QString Directory::path() const { return fileIn(m_folder, QStringLiteral("directory.ini")); }
+
+bool Directory::exists() const { return platform::Files::exists(path()); }
+
+std::optional<QString> Directory::lookup(const QString& number) const
+{
+    if (number.isEmpty())
+        return std::nullopt;
+    for (const QString& line : platform::Files::readLines(path())) {
+        if (!holds(line, number))
+            continue;
+        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        return comma < 0 ? line : line.mid(comma + 1);
+    }
+    return std::nullopt;
+}
+
+void Directory::loadcontacts()
+{
+    if (!m_contacts)
+        return;
+    m_contacts->clear();
+    for (const QString& line : platform::Files::readLines(path())) {
+        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        const QString number = comma < 0 ? line : line.left(comma);
+        const QString name = comma < 0 ? QString() : line.mid(comma + 1);
+        m_contacts->addItem(QStringLiteral("Number: ") + number + QStringLiteral(", Name: ") + name);
+    }
+    m_contacts->sortItems();
+}
+
+void Directory::add()
+{
+    const QString answer = m_dialogs.inputBox(QStringLiteral("Please enter the full telephone number of your new contact"),
+                                              QStringLiteral("Telephone number"), {});
+    if (answer.size() < 2)
+        return;
+    QString number = answer;
+    number.remove(QLatin1Char('-')).remove(QLatin1Char(' ')).remove(QLatin1Char(','));
+    const QString name = m_dialogs.inputBox(QStringLiteral("Please enter the name you wish to hear when ") + number +
+                                                QStringLiteral(" calls you."),
+                                            QStringLiteral("Enter name"), {});
+    platform::Files::appendLine(path(), platform::Files::singleLine(number + QLatin1Char(',') + name));
+    loadcontacts();
+    m_sayer.say(QStringLiteral("Done"));
+}
+
+void Directory::remove()
+{
+    const QListWidgetItem* item = m_contacts ? m_contacts->currentItem() : nullptr;
+    const QString text = item && item->isSelected() ? item->text() : QString();
+    if (text.size() < 2) {
+        m_dialogs.messageBox(QStringLiteral("You must HIGHLIGHT an entry from your contacts list before you can delete it"),
+                             platform::MsgIcon::Information, platform::MsgButtons::Ok, {});
+        return;
+    }
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    QString number;
+    if (blank >= 0) {
+        const qsizetype comma = text.indexOf(QLatin1Char(','), blank + 1);
+        number = comma < 0 ? text.mid(blank + 1) : text.mid(blank + 1, comma - blank - 1);
+    }
+    removeLinesHolding(path(), fileIn(m_folder, QStringLiteral("tempdir.txt")), number);
+    m_sayer.say(QStringLiteral("Deleted"));
+    loadcontacts();
+}
+
+} // namespace records

@@ -1,0 +1,70 @@
+#include "records/MessageStore.h"
+
+#include "platform/Files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace records {
+
+std::optional<QString> MessageStore::message(int n) const
+{
+    const QString pattern = QString::number(m_prefix) + QLatin1Char('-') + QString::number(n) + QStringLiteral("-*.wav");
+    for (const QString& name : platform::Files::listPattern(m_folder, pattern)) {
+        const QString path = platform::Files::join(m_folder, name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return std::nullopt;
+}
+
+int MessageStore::count() const
+{
+    int n = 1;
+    while (n <= kMaxMessages && taken(n))
+        ++n;
+    return n - 1;
+}
+
+std::optional<int> MessageStore::firstFree() const
+{
+    for (int k = 1; k <= kMaxMessages; ++k) {
+        if (!taken(k))
+            return k;
+    }
+    return std::nullopt;
+}
+
+QString MessageStore::pathFor(int n, const QString& rest) const
+{
+    return platform::Files::join(m_folder, QString::number(m_prefix) + QLatin1Char('-') + QString::number(n) +
+                                               QLatin1Char('-') + platform::Files::safeNamePart(rest));
+}
+
+void MessageStore::closeUp() const
+{
+    for (int j = 2; j <= kMaxMessages; ++j) {
+        const auto path = message(j);
+        if (!path)
+            return;
+        const QString target = pathFor(j - 1, rest(QFileInfo(*path).fileName()));
+        if (QFileInfo::exists(target) || !QFile::rename(*path, target))
+            return;
+    }
+}
+
+QString MessageStore::rest(const QString& fileName)
+{
+    const qsizetype first = fileName.indexOf(QLatin1Char('-'));
+    const qsizetype second = first < 0 ? -1 : fileName.indexOf(QLatin1Char('-'), first + 1);
+    return second < 0 ? QString() : fileName.mid(second + 1);
+}
+
+QString MessageStore::callerField(const QString& fileName)
+{
+    const QString r = rest(fileName);
+    const qsizetype dot = r.indexOf(QLatin1Char('.'));
+    return dot < 0 ? r : r.left(dot);
+}
+
+} // namespace records

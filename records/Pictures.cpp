@@ -1,0 +1,152 @@
+#include "records/Pictures.h"
+
+#include "platform/Files.h"
+#include "records/RecordFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+
+namespace records {
+
+Pictures::Pictures(platform::Dialogs& dialogs, character::Sayer& sayer, CallerPopup& popup, QString programFolder,
+                   PicturesControls controls, std::function<void()> beep)
+    : m_dialogs(dialogs), m_sayer(sayer), m_popup(popup), m_folder(std::move(programFolder)), m_c(controls),
+      m_beep(std::move(beep))
+{
+    if (m_c.Command7)
+        QObject::connect(m_c.Command7, &QPushButton::clicked, m_c.Command7, [this] { add(); });
+    if (m_c.Command8)
+        QObject::connect(m_c.Command8, &QPushButton::clicked, m_c.Command8, [this] { remove(); });
+    if (m_c.Command9)
+        QObject::connect(m_c.Command9, &QPushButton::clicked, m_c.Command9, [this] { previous(); });
+    if (m_c.Command10)
+        QObject::connect(m_c.Command10, &QPushButton::clicked, m_c.Command10, [this] { next(); });
+}
+
+QString Pictures::listPath() const { return fileIn(m_folder, QStringLiteral("piclist.txt")); }
+
+QString Pictures::callerPicture(const QString& number) const
+{
+    return fileIn(m_folder, platform::Files::safeNamePart(number) + QStringLiteral(".gif"));
+}
+
+QString Pictures::defaultPicture() const { return fileIn(m_folder, QStringLiteral("default.gif")); }
+QString Pictures::withheldPicture() const { return fileIn(m_folder, QStringLiteral("withheld.gif")); }
+
+QString Pictures::pictureOf(const QString& number) const
+{
+    const QString own = callerPicture(number);
+    return QPixmap(own).isNull() ? defaultPicture() : own;
+}
+
+void Pictures::showCaller(const QString& pictureNumber, const QString& caption)
+{
+    if (!m_popup.setPicture(callerPicture(pictureNumber)))
+        m_popup.setPicture(defaultPicture());
+    m_popup.setCaption(caption);
+    m_popup.show();
+}
+
+QString Pictures::numberFromBox()
+{
+    if (!m_c.txt_phone)
+        return {};
+    QString number = m_c.txt_phone->text();
+    number.remove(QLatin1Char('-'));
+    if (!number.isEmpty())
+        m_c.txt_phone->setText(number);
+    return number;
+}
+
+void Pictures::tell(const QString& spoken, const QString& shown, platform::MsgIcon icon)
+{
+    m_sayer.say(spoken);
+    m_dialogs.messageBox(shown, icon, platform::MsgButtons::Ok, {});
+}
+
+void Pictures::add()
+{
+    const QString number = numberFromBox();
+    if (number.isEmpty()) {
+        tell(QStringLiteral("Please enter a telephone number!"),
+             QStringLiteral("You didn`t enter a telephone number. Please do this first"), platform::MsgIcon::Critical);
+        return;
+    }
+    for (const QString& line : platform::Files::readLines(listPath())) {
+        if (holds(line, number)) {
+            tell(QStringLiteral("There is already an association to this number!"),
+                 QStringLiteral("The phone number you entered already has a picture associated with it. Please DELETE "
+                                "this picture using the Delete button before you add a new one."),
+                 platform::MsgIcon::Information);
+            return;
+        }
+    }
+    m_dialogs.openFile(QStringLiteral("Picture files (*.gif)|*.gif"), QDir::homePath());
+    const QString chosen = m_dialogs.lastFileName();
+    if (chosen.size() < 2) {
+        tell(QStringLiteral("You did not select a file!"), QStringLiteral("You didn`t select a file. Please try again!"),
+             platform::MsgIcon::Information);
+        return;
+    }
+    const QString target = callerPicture(number);
+    if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        QFile::remove(target);
+        QFile::copy(chosen, target);
+    }
+    m_popup.setPicture(target);
+    m_popup.setCaption(QStringLiteral("Preview"));
+    m_popup.show();
+    platform::Files::appendLine(listPath(), platform::Files::singleLine(number));
+}
+
+void Pictures::remove()
+{
+    const QString number = numberFromBox();
+    if (number.isEmpty()) {
+        tell(QStringLiteral("You did not enter a telephone number. Please try again!"),
+             QStringLiteral("You didn`t enter a telephone number. Please do this first"), platform::MsgIcon::Critical);
+        return;
+    }
+    bool listed = false;
+    for (const QString& line : platform::Files::readLines(listPath()))
+        listed = listed || holds(line, number);
+    if (!listed) {
+        tell(QStringLiteral("The number you entered does not have a picture associated with it!"),
+             QStringLiteral("The number you entered doesn`t have a picture associated with it, sorry"),
+             platform::MsgIcon::Information);
+        return;
+    }
+    removeLinesHolding(listPath(), fileIn(m_folder, QStringLiteral("templist.txt")), number);
+    QFile::remove(callerPicture(number));
+    if (m_beep)
+        m_beep();
+}
+
+void Pictures::browse(int step)
+{
+    const QStringList lines = platform::Files::readLines(listPath());
+    if (lines.isEmpty() || !m_c.txt_phone)
+        return;
+    numberFromBox();
+    QStringList entries;
+    for (QString line : lines)
+        entries << line.remove(QLatin1Char('-'));
+    const QString box = m_c.txt_phone->text();
+    qsizetype current = 0; // no entry in the box's number: the first entry is the current one
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        // An empty entry would be "in" every number; it is never current.
+        if (!entries[i].isEmpty() && box.contains(entries[i], Qt::CaseInsensitive)) {
+            current = i;
+            break;
+        }
+    }
+    const qsizetype chosen = std::clamp<qsizetype>(current + step, 0, entries.size() - 1);
+    const QString entry = entries[chosen];
+    m_c.txt_phone->setText(entry);
+    m_popup.setPicture(callerPicture(entry));
+    m_popup.setCaption(entry);
+    m_popup.show();
+}
+
+} // namespace records

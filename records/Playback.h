@@ -1,0 +1,47 @@
+#pragma once
+
+#include "character/Say.h"
+#include "platform/Dialogs.h"
+#include "records/Counters.h"
+#include "records/Pictures.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace records {
+
+// Plays voice messages on the PC: the oldest new message (Label10) and old message 1 (Label18).
+// Messages are played from the copy temp.wav; a message whose rename, move or deletion fails stays
+// where it was, under its number, and its store is not closed up over it.
+class Playback {
+public:
+    struct Deps {
+        platform::Dialogs& dialogs;
+        character::Sayer& sayer;
+        Pictures& pictures;
+        Counters& counters;
+        std::function<void(const QString&)> playfile;
+        std::function<QString()> windowsdir;
+        std::function<bool()> isBusy; // the play busy flag (hourglass)
+        std::function<void(bool)> setBusy;
+        std::function<void()> resetNewCallCount; // newcallcount := 0
+        QString programFolder;
+    };
+    explicit Playback(Deps deps);
+
+    void playNewMessage(); // Label10
+    void playOldMessage(); // Label18
+
+    // The desktop folder and the first free message<k>.wav number there (1001 when 1 to 1000 exist).
+    QString desktopFolder() const;
+    int keptMessageNumber() const;
+
+private:
+    bool copyToTemp(const QString& message) const;
+    void finish();
+
+    Deps m_d;
+};
+
+} // namespace records

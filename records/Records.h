@@ -1,0 +1,109 @@
+#pragma once
+
+#include "character/Say.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/sound/SoundOutput.h"
+#include "records/CallLog.h"
+#include "records/CallerPopup.h"
+#include "records/Counters.h"
+#include "records/Directory.h"
+#include "records/GreetingSounds.h"
+#include "records/Pictures.h"
+#include "records/Playback.h"
+#include "shell/core/SettingsStore.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <optional>
+
+namespace records {
+
+// The widgets the records drive, taken from the main window.
+struct RecordsWidgets {
+    QPlainTextEdit* txt_reccalls = nullptr;
+    QPushButton* Command4 = nullptr; // reset the call log
+    QListWidget* contacts = nullptr;
+    QPushButton* Command28 = nullptr; // add contact
+    QPushButton* Command29 = nullptr; // delete contact
+    PicturesControls pictures;
+    std::array<GreetingRow, 7> greetings{};
+    CounterImages counters;
+};
+
+// Caller records and voice messages: what call handling and the main window use of them.
+class Records {
+public:
+    struct Deps {
+        platform::Clock& clock;
+        platform::Dialogs& dialogs;
+        character::Sayer& sayer;
+        shell::SettingsStore& store;
+        platform::SoundOutput& sound;
+        QString programFolder;
+        std::function<QString()> windowsdir;
+        std::function<bool()> isBusy; // the play busy flag (the main window's hourglass)
+        std::function<void(bool)> setBusy;
+        std::function<void()> resetNewCallCount; // calls::CallState::newcallcount := 0
+        std::function<void(const QString&)> openNotes; // opens notes.txt in a text editor, not waiting
+        std::function<void()> beep;
+    };
+    Records(Deps deps, RecordsWidgets widgets);
+
+    // Call log: append one line per caller text (one opening of the file), or the keyed number;
+    // each then refreshes the calls list.
+    void logCaller(const QStringList& callerTexts);
+    void logKeyedNumber(const QString& keyedNumber);
+    void fillCallsList() { m_log.fill(CallLog::Form::List); }
+
+    // Contacts: whether directory.ini exists, and the name of the first line holding number.
+    bool directoryExists() const { return m_directory.exists(); }
+    std::optional<QString> lookupContact(const QString& number) const { return m_directory.lookup(number); }
+    void loadcontacts() { m_directory.loadcontacts(); }
+
+    // Pictures: the picture rule (own picture, else default.gif) and the two stand-ins.
+    QString pictureOf(const QString& number) const { return m_pictures.pictureOf(number); }
+    QString defaultPicture() const { return m_pictures.defaultPicture(); }
+    QString withheldPicture() const { return m_pictures.withheldPicture(); }
+    // The caller popup frm_display (setPicture / setCaption / show / close).
+    CallerPopup& display() { return m_popup; }
+    // Shows the popup with the picture of number by the picture rule and the caption.
+    void showCaller(const QString& number, const QString& caption) { m_pictures.showCaller(number, caption); }
+    void closeDisplay() { m_popup.close(); }
+
+    // Messages: recount and show both counters; the number a recording takes next (none when 1 to
+    // 98 are taken); the new-calls counter.
+    void checkmessages() { m_counters.checkmessages(); }
+    std::optional<int> freeNewMessageNumber() const;
+    // Where new message n of a caller goes: "1-<n>-<caller>.wav" in the program folder, the caller's
+    // text kept from naming another folder.
+    QString newMessagePath(int n, const QString& callerText) const;
+    void showNewCalls(int value) { m_counters.showNewCalls(value); }
+    void resetNewCalls(); // Label19
+
+    // Playback (Label10, Label18) and the PC's one sound (playfile).
+    void playNewMessage() { m_playback.playNewMessage(); }
+    void playOldMessage() { m_playback.playOldMessage(); }
+    void playfile(const QString& path);
+
+    CallLog& callLog() { return m_log; }
+    Directory& directory() { return m_directory; }
+    Pictures& pictures() { return m_pictures; }
+    GreetingSounds& greetings() { return m_greetings; }
+    Playback& playback() { return m_playback; }
+
+private:
+    Deps m_d;
+    CallLog m_log;
+    Directory m_directory;
+    CallerPopup m_popup;
+    Pictures m_pictures;
+    Counters m_counters;
+    GreetingSounds m_greetings;
+    Playback m_playback;
+};
+
+} // namespace records

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "records/Records.h"
+#include "shell/MainWindowControls.h"
+#include "shell/Ports.h"
+
+namespace shell {
+
+// The main window's records port over the caller records, bound once they exist.
+class RecordsPortAdapter final : public RecordsPort {
+public:
+    void bind(records::Records* records) { m_records = records; }
+
+    void checkmessages() override
+    {
+        if (m_records)
+            m_records->checkmessages();
+    }
+    void fillCallsList() override
+    {
+        if (m_records)
+            m_records->fillCallsList();
+    }
+    void loadcontacts() override
+    {
+        if (m_records)
+            m_records->loadcontacts();
+    }
+
+private:
+    records::Records* m_records = nullptr;
+};
+
+// The widgets of the main window that the records drive.
+records::RecordsWidgets recordsWidgets(const MainWindowControls& c);
+// The strip's action labels: Label10 and Label18 play messages, Label19 resets the new-calls counter.
+void connectRecordsLabels(const StripControls& strip, records::Records& records);
+
+} // namespace shell
