@@ -25,7 +25,7 @@ TEST(SipSettings, DirectLineFirstThenAccountsAndThePasswordBecomesItsDigest)
     TempFolder dir;
     const QString ini = dir.write("sip.ini",
                                   "[direct]\nport=5070\nhandover=sip:me@192.168.1.20\n"
-                                  "[account2]\naddress=sip:621@fritz.box\npassword=two\n"
+                                  "[account2]\naddress=sip:621@router.lan\npassword=two\n"
                                   "[account1]\nname=Provider\naddress=sip:5551000@sip.example.net\n"
                                   "registrar=sip:registrar.example.net:5060\nuser=auth5551000\npassword=s3cret\n");
     const QList<SipLineSettings> lines = SipSettingsFile(ini).lines();
@@ -39,7 +39,7 @@ TEST(SipSettings, DirectLineFirstThenAccountsAndThePasswordBecomesItsDigest)
     EXPECT_EQ(lines[1].account->realm, QStringLiteral("registrar.example.net"));
     EXPECT_EQ(lines[1].account->ha1, digestHa1("auth5551000", "registrar.example.net", "s3cret"));
     EXPECT_EQ(lines[2].account->user, QStringLiteral("621")) << "the user part of the address";
-    EXPECT_EQ(lines[2].account->realm, QStringLiteral("fritz.box"));
+    EXPECT_EQ(lines[2].account->realm, QStringLiteral("router.lan"));
     EXPECT_TRUE(lines[2].handOverTo.isEmpty());
 
     const QByteArray stored = dir.read("sip.ini");
@@ -58,12 +58,12 @@ TEST(SipSettings, DirectLineFirstThenAccountsAndThePasswordBecomesItsDigest)
 TEST(SipSettings, APasswordWrittenIntoTheAddressIsTakenOutOfIt)
 {
     TempFolder dir;
-    const QString ini = dir.write("sip.ini", "[account1]\naddress=sip:620:geheim@fritz.box\n");
+    const QString ini = dir.write("sip.ini", "[account1]\naddress=sip:620:geheim@router.lan\n");
     const QList<SipLineSettings> lines = SipSettingsFile(ini).lines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[1].account->address, QStringLiteral("sip:620@fritz.box"));
-    EXPECT_EQ(lines[1].name, QStringLiteral("SIP account sip:620@fritz.box"));
-    EXPECT_EQ(lines[1].account->ha1, digestHa1("620", "fritz.box", "geheim"));
+    EXPECT_EQ(lines[1].account->address, QStringLiteral("sip:620@router.lan"));
+    EXPECT_EQ(lines[1].name, QStringLiteral("SIP account sip:620@router.lan"));
+    EXPECT_EQ(lines[1].account->ha1, digestHa1("620", "router.lan", "geheim"));
     EXPECT_FALSE(dir.read("sip.ini").contains("geheim"));
 }
 
