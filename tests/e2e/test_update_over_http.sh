@@ -32,7 +32,7 @@ fail() {
 
 e2e_start_xvfb 140
 # Running, not a zombie waiting for us.
-alive() { local s; s=$(ps -o stat= -p "$1" 2>/dev/null) || return 1; [[ $s != Z* ]]; }
+alive() { local s; s=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) || return 1; [ "$s" != Z ]; }
 
 # One run of the program against its own maker's site in $1; $2 is good or bad (the signature).
 run_case() {
