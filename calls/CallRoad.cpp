@@ -420,8 +420,7 @@ void CallRoad::transfer()
     if (m_pickup)
         m_pickup->lab_number->setText(s.callernumber);
     if (!loadList(m_settings.getAudio(keys::connect, m_folder))) {
-        standby();
-        m_dialogs.messageBox(quitting(QStringLiteral("pleasewait.wav file")), MsgIcon::Critical, MsgButtons::Ok, kError);
+        promptFailed(QStringLiteral("pleasewait.wav file"));
         return;
     }
     play.setDeviceLoop(true);
@@ -471,9 +470,7 @@ void CallRoad::leavemessage()
     stopPlayer();
     play.setDeviceLoop(false);
     if (!loadList(m_settings.getAudio(keys::nobody, m_folder))) {
-        standby();
-        m_dialogs.messageBox(quitting(QStringLiteral("nobodyavailable.wav file")), MsgIcon::Critical, MsgButtons::Ok,
-                             kError);
+        promptFailed(QStringLiteral("nobodyavailable.wav file"));
         return;
     }
     play.setDeviceActive(true);
@@ -497,9 +494,7 @@ void CallRoad::leavemessage()
     stopPlayer();
     play.setDeviceLoop(false);
     if (!loadList(m_settings.getAudio(keys::leavemessage, m_folder))) {
-        standby();
-        m_dialogs.messageBox(quitting(QStringLiteral("leavemessage.wav file")), MsgIcon::Critical, MsgButtons::Ok,
-                             kError);
+        promptFailed(QStringLiteral("leavemessage.wav file"));
         return;
     }
     play.setDeviceActive(true);

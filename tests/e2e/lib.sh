@@ -54,3 +54,19 @@ e2e_program_folder() {
   cp "${ORVANTO_PROGRAM_DIR:?}/orvanto" "$ORVANTO_PROGRAM_DIR/orvanto-call" "$folder/"
   echo "$folder"
 }
+
+# A private PulseAudio server whose default output is the null sink "orvanto_sink" (mono, at rate $1);
+# a stream of silence keeps the sink running, so its monitor captures from the first sample.
+e2e_start_pulse() {
+  local rate=${1:-22050}
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse.sock
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse.sock auth-anonymous=1" \
+    --load="module-null-sink sink_name=orvanto_sink rate=$rate channels=1" >"$e2e_scratch/pulse.log" 2>&1 &
+  e2e_pids+=($!)
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl set-default-sink orvanto_sink
+  pacat --playback -d orvanto_sink --format=s16le --rate="$rate" --channels=1 /dev/zero &
+  e2e_pids+=($!)
+  sleep 0.5
+}

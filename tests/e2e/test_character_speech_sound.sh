@@ -4,37 +4,18 @@
 set -euo pipefail
 build=${ORVANTO_BUILD_DIR:?}
 demo=$build/tests/orvanto_character_demo
-scratch=$(mktemp -d)
-pulse_pid=""
-keepalive_pid=""
+. "$(dirname "$0")/lib.sh"
+scratch=$e2e_scratch
 rec_pid=""
-cleanup() {
-  for p in "$rec_pid" "$keepalive_pid" "$pulse_pid"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data XDG_RUNTIME_DIR=$scratch/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse.sock
+e2e_isolate_home
 export QT_QPA_PLATFORM=offscreen
-
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse.sock auth-anonymous=1" \
-  --load="module-null-sink sink_name=orvanto_sink rate=22050 channels=1" >"$scratch/pulse.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink orvanto_sink
-# A stream of silence keeps the sink running, so the monitor captures from the first sample.
-pacat --playback -d orvanto_sink --format=s16le --rate=22050 --channels=1 /dev/zero &
-keepalive_pid=$!
-sleep 0.5
+e2e_start_pulse 22050
 
 rms_of_speech() { # vol -> RMS amplitude of the recording
   local vol=$1 wav=$scratch/speech-$1.wav
   parecord -d orvanto_sink.monitor --file-format=wav --format=s16le --rate=22050 --channels=1 "$wav" &
   rec_pid=$!
+  e2e_pids+=($rec_pid)
   sleep 0.5
   "$demo" --set vol="$vol" --set effects=False --set zarlyused=1 --set character=Zarly \
     --say "Incoming call from zero one two three four five six" --run-ms 500 >"$scratch/demo-$vol.log" 2>&1

@@ -4,31 +4,12 @@
 set -euo pipefail
 build=${ORVANTO_BUILD_DIR:?}
 host=$build/tests/orvanto-records-host
-scratch=$(mktemp -d)
-pulse_pid=""
-keepalive_pid=""
+. "$(dirname "$0")/lib.sh"
+scratch=$e2e_scratch
 rec_pid=""
-cleanup() {
-  for p in "$rec_pid" "$keepalive_pid" "$pulse_pid"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data XDG_RUNTIME_DIR=$scratch/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse.sock
+e2e_isolate_home
 export QT_QPA_PLATFORM=offscreen
-
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse.sock auth-anonymous=1" \
-  --load="module-null-sink sink_name=orvanto_sink rate=22050 channels=1" >"$scratch/pulse.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink orvanto_sink
-pacat --playback -d orvanto_sink --format=s16le --rate=22050 --channels=1 /dev/zero &
-keepalive_pid=$!
-sleep 0.5
+e2e_start_pulse 22050
 
 folder=$scratch/program
 mkdir -p "$folder/windows/desktop"
@@ -37,6 +18,7 @@ sox -n -r 8000 -c 1 -b 16 "$folder/1-1-0123.wav" synth 1.5 sine 440 vol 0.5
 
 parecord -d orvanto_sink.monitor --file-format=wav --format=s16le --rate=22050 --channels=1 "$scratch/heard.wav" &
 rec_pid=$!
+e2e_pids+=($rec_pid)
 sleep 0.5
 "$host" "$folder" 2000 >"$scratch/host.log" 2>&1
 sleep 0.3
