@@ -123,7 +123,7 @@ void PulseSoundOutput::reportDone(Done done)
         m_clock.schedule(0, std::move(done));
 }
 
-void PulseSoundOutput::stop()
+PulseSoundOutput::Done PulseSoundOutput::endCurrent()
 {
     pa_threaded_mainloop_lock(m_loop);
     endCurrentLocked();
@@ -136,7 +136,12 @@ void PulseSoundOutput::stop()
     m_watchdog = m_fallbackTask = 0;
     Done done = std::move(m_onDone);
     m_onDone = {};
-    reportDone(std::move(done));
+    return done;
+}
+
+void PulseSoundOutput::stop()
+{
+    reportDone(endCurrent());
 }
 
 void PulseSoundOutput::playWav(const QString& path)
@@ -199,18 +204,7 @@ void PulseSoundOutput::finished(quint64 generation)
 {
     if (generation != m_generation)
         return;
-    pa_threaded_mainloop_lock(m_loop);
-    endCurrentLocked();
-    ++m_generation;
-    pa_threaded_mainloop_unlock(m_loop);
-    if (m_watchdog)
-        m_clock.cancel(m_watchdog);
-    if (m_fallbackTask)
-        m_clock.cancel(m_fallbackTask);
-    m_watchdog = m_fallbackTask = 0;
-    Done done = std::move(m_onDone);
-    m_onDone = {};
-    if (done)
+    if (Done done = endCurrent())
         done();
 }
 

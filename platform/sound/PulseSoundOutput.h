@@ -32,6 +32,8 @@ private:
     void endCurrentLocked(); // with the loop locked; posts the ended sound's report
     void postFinished(quint64 generation);
     void finished(quint64 generation);
+    // Ends the sound now playing and hands back its completion, which the caller runs or posts.
+    Done endCurrent();
     void reportDone(Done done);
 
     static void onContextState(pa_context* context, void* self);
