@@ -453,10 +453,28 @@ void CallRoad::transfer()
 
 // ---- the message stage ----
 
-void CallRoad::leavemessage()
+// One prompt of the message stage, waited for up to 15 seconds; false when it could not be played
+// (the call has then been ended).
+bool CallRoad::playMessagePrompt(const QString& path, const QString& fileText)
 {
     CallState& s = st();
     auto& play = ctl().play;
+    stopPlayer();
+    play.setDeviceLoop(false);
+    if (!loadList(path)) {
+        promptFailed(fileText);
+        return false;
+    }
+    play.setDeviceActive(true);
+    s.countdown = 15;
+    while (s.countdown != 0 && !s.playdone)
+        m_clock.waitPass();
+    return true;
+}
+
+void CallRoad::leavemessage()
+{
+    CallState& s = st();
     auto& record = ctl().record;
     m_records.closePopup();
     closePickup();
@@ -467,16 +485,8 @@ void CallRoad::leavemessage()
     s.calllogged = true;
     s.entrydone = false;
     s.playdone = false;
-    stopPlayer();
-    play.setDeviceLoop(false);
-    if (!loadList(m_settings.getAudio(keys::nobody, m_folder))) {
-        promptFailed(QStringLiteral("nobodyavailable.wav file"));
+    if (!playMessagePrompt(m_settings.getAudio(keys::nobody, m_folder), QStringLiteral("nobodyavailable.wav file")))
         return;
-    }
-    play.setDeviceActive(true);
-    s.countdown = 15;
-    while (s.countdown != 0 && !s.playdone)
-        m_clock.waitPass();
     if (s.callabandoned)
         return;
 
@@ -491,16 +501,8 @@ void CallRoad::leavemessage()
 
     s.playdone = false;
     s.entrydone = false;
-    stopPlayer();
-    play.setDeviceLoop(false);
-    if (!loadList(m_settings.getAudio(keys::leavemessage, m_folder))) {
-        promptFailed(QStringLiteral("leavemessage.wav file"));
+    if (!playMessagePrompt(m_settings.getAudio(keys::leavemessage, m_folder), QStringLiteral("leavemessage.wav file")))
         return;
-    }
-    play.setDeviceActive(true);
-    s.countdown = 15;
-    while (s.countdown != 0 && !s.playdone)
-        m_clock.waitPass();
     if (s.countdown == 0)
         return standby();
 

@@ -64,6 +64,7 @@ private:
     void stopPlayer();
     bool loadList(const QString& list);
     void promptFailed(const QString& fileText);
+    bool playMessagePrompt(const QString& path, const QString& fileText);
     QString inFolder(const QString& name) const;
     QString appendDigits(QString list, const QString& number) const;
     void endOfEntry();
