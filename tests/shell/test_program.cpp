@@ -1,48 +1,10 @@
 // The program as composed: the main window over the real line controls and call handling, on the
 // simulated line and virtual time.
-#include "platform/VirtualClock.h"
-#include "platform/doubles/FakeAgent.h"
-#include "platform/doubles/FakeSystemInfo.h"
-#include "platform/doubles/MemoryRegistry.h"
-#include "platform/doubles/ScriptedDialogs.h"
-#include "platform/line/SimulatedLine.h"
-#include "shell/Program.h"
-#include "support/TempFolder.h"
+
+#include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-struct ProgramFixture {
-    TempFolder folder;
-    platform::VirtualClock clock;
-    platform::ScriptedDialogs dialogs{clock};
-    platform::MemoryRegistry registry;
-    platform::FakeSystemInfo system{folder.file("windows")};
-    shell::SettingsStore store{folder.file("settings.ini")};
-    shell::mod_marrowby marrowby{clock, system, registry};
-    platform::line::SimulatedLineProvider simulated{clock};
-    int ended = 0;
-    platform::FakeAgent* agent = nullptr;
-    bool plantZarly = true;
-    std::unique_ptr<shell::Program> program;
-
-    void start()
-    {
-        shell::ShellContext ctx{clock, dialogs, store, marrowby, folder.path(), QStringLiteral("orvanto"), [this] { ++ended; }};
-        auto makeAgent = [this]() -> std::unique_ptr<platform::Agent> {
-            auto fake = std::make_unique<platform::FakeAgent>(clock);
-            if (plantZarly)
-                fake->plantFile(QStringLiteral("Zarly.acs"));
-            agent = fake.get();
-            return fake;
-        };
-        program = std::make_unique<shell::Program>(ctx, std::vector<platform::line::LineProvider*>{&simulated}, makeAgent);
-        program->mainWindow().Form_Load();
-    }
-    shell::MainWindowControls& c() { return program->mainWindow().controls(); }
-    bool lamp(QWidget* w) const { return !w->isHidden(); }
-};
-} // namespace
 
 TEST(Program, AFirstRunPickOfTheSimulatedLineOpensItAndLightsMonitoringLine)
 {

@@ -1,36 +1,23 @@
 // The composed program's tray and update: the tray's exit item does not end a download.
-#include "platform/VirtualClock.h"
-#include "platform/doubles/FakeAgent.h"
+#include "ProgramFixture.h"
 #include "platform/doubles/FakeDesktopShell.h"
 #include "platform/doubles/FakeHttp.h"
-#include "platform/doubles/FakeSystemInfo.h"
 #include "platform/doubles/FakeTrayShell.h"
-#include "platform/doubles/MemoryRegistry.h"
-#include "platform/doubles/ScriptedDialogs.h"
-#include "platform/line/SimulatedLine.h"
-#include "shell/Program.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 TEST(ProgramTrayAndUpdate, TheTrayShowsTheTipAndItsExitItemWaitsForADownload)
 {
-    TempFolder folder;
-    platform::VirtualClock clock;
-    platform::ScriptedDialogs dialogs{clock};
-    platform::MemoryRegistry registry;
-    platform::FakeSystemInfo system{folder.file("windows")};
-    shell::SettingsStore store{folder.file("settings.ini")};
-    shell::mod_marrowby marrowby{clock, system, registry};
-    platform::line::SimulatedLineProvider simulated{clock};
+    ProgramFixture f;
     platform::tray::FakeTrayShell trayShell;
-    platform::inet::FakeHttp http{clock};
+    platform::inet::FakeHttp http{f.clock};
     platform::web::FakeDesktopShell desktop;
-    int ended = 0;
-    shell::ShellContext ctx{clock, dialogs, store, marrowby, folder.path(), QStringLiteral("orvanto"), [&] { ++ended; }};
-    shell::Program program(ctx, {&simulated}, [&] { return std::make_unique<platform::FakeAgent>(clock); },
-                           {&trayShell, &http, &desktop, folder.path()});
-    program.mainWindow().Form_Load();
+    f.web = {&trayShell, &http, &desktop, f.folder.path()};
+    f.start();
+    shell::Program& program = *f.program;
+    platform::VirtualClock& clock = f.clock;
+    platform::ScriptedDialogs& dialogs = f.dialogs;
+    const int& ended = f.ended;
     EXPECT_TRUE(trayShell.shown());
     EXPECT_EQ(trayShell.tip(), QString("Orvanto, version 1.6.0"));
 
