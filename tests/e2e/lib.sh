@@ -70,3 +70,13 @@ e2e_start_pulse() {
   e2e_pids+=($!)
   sleep 0.5
 }
+
+# Starts the program $1 (its log in program.log) and waits for its main window; sets X and Y to the
+# window's position. Returns non-zero when no main window appears.
+e2e_start_program() {
+  "$1" >"$e2e_scratch/program.log" 2>&1 &
+  e2e_pids+=($!)
+  local main
+  main=$(e2e_window_named '^Caller interrogation system$' 100) || return 1
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+}

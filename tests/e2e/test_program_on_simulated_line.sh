@@ -20,10 +20,7 @@ e2e_start_xvfb 120
 # A set-up program: the simulated line (device 0) is stored, so start-up opens it.
 printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\\noagent=True\n' \
   >"$XDG_CONFIG_HOME/orvanto/settings.ini"
-"$bin/orvanto" >"$scratch/program.log" 2>&1 &
-e2e_pids+=($!)
-main=$(e2e_window_named '^Caller interrogation system$' 100) || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$main")"
+e2e_start_program "$bin/orvanto" || fail "no main window"
 
 sleep 1.5
 [ "$(e2e_lamp $e2e_lamp_monitoring)" = "$e2e_lamp_lit" ] || fail "Monitoring line is not lit with the line open ($(e2e_lamp $e2e_lamp_monitoring))"
