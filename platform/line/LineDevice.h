@@ -49,6 +49,23 @@ inline constexpr const char* kThisApplication = "ettt35.ocx";
 // Events of a line device. A device delivers every event from the event loop (a Clock task, a
 // socket or library callback on the UI thread), never from inside one of its own methods,
 // because the handlers wait and let further events run.
+//
+// What every line device keeps to, so that a call scenario on one line says what the others do:
+//
+// The caller hangs up (or the call is lost), at any moment from offering on:
+//  1. The device stops its player at once, without playDone; isPlaying() reads false.
+//  2. It stops its recorder and closes the file as a whole WAV holding the caller's audio up to
+//     the hang-up (its sizes right); isRecording() reads false.
+//  3. callActive() reads false, and callerId() still gives the ended call's values.
+//  4. Then, from the event loop, it raises disconnected() exactly once. Nothing of that call
+//     follows it: no connected(), digitReceived() or playDone().
+//  The program's own hangUp() (and close()) ends the call in the same way but raises no
+//  disconnected(). A new call's offering() comes only after the old call's disconnected().
+//
+// A key while the player plays: the device reports the key with digitReceived() and leaves the
+// player alone; when the program then stops the player, that stop raises no playDone(). Only a
+// list that plays to its end raises playDone(). The program therefore waits for a prompt with
+// "until playDone or no longer playing", so a key that stops a read-back lets the call go on.
 class LineEvents {
 public:
     virtual ~LineEvents() = default;
@@ -61,10 +78,10 @@ public:
     // A key of the caller, as its character code ('1' = 49, '#' = 35, '*' = 42); only while
     // digit monitoring is on.
     virtual void digitReceived(int charCode) = 0;
-    // The caller hung up or the call was lost.
+    // The caller hung up or the call was lost (see above for the order and the state after it).
     virtual void disconnected() = 0;
     virtual void callMediaModeChange(int mediaMode) = 0;
-    // The play list has played to its end (not raised by stop()).
+    // The play list has played to its end (never raised by playStop() or a hang-up).
     virtual void playDone() = 0;
 };
 
