@@ -11,8 +11,7 @@ CallHandling::CallHandling(const Deps& deps, QComboBox* ComboDevice, const Statu
       m_clock(deps.clock)
 {
     m_controls.play.onDone = [this] { etPlay_Done(); };
-    // Received and not acted upon: a caller who hung up is noticed where CallActive is read.
-    m_controls.line.onDisconnected = [] {};
+    m_controls.line.onDisconnected = [this] { etLine_Disconnected(); };
     m_controls.line.onCallMediaModeChange = [](int) {};
     m_timer1.setInterval(1000);
     m_timer2.setInterval(1000);
@@ -87,6 +86,13 @@ void CallHandling::standby()
     if (m_hooks.setBusyPointer)
         m_hooks.setBusyPointer(false);
     m_state.incall = false;
+}
+
+void CallHandling::etLine_Disconnected()
+{
+    // The caller hung up: the answered call ends now, so the line takes the next caller.
+    if (m_state.incall)
+        standby();
 }
 
 void CallHandling::Timer1_Timer()

@@ -40,6 +40,7 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
     void etPlay_Done() { m_state.playdone = true; }
+    void etLine_Disconnected();
 
 private:
     void stopPlayer();

@@ -49,6 +49,7 @@ CallRoad::~CallRoad()
     line.onCallerID = nullptr;
     line.onConnected = nullptr;
     line.onDigitReceived = nullptr;
+    endMessageHold();
     delete m_pickup.data();
 }
 
@@ -68,10 +69,30 @@ void CallRoad::stopPlayer()
         ctl().play.setDeviceActive(false);
 }
 
-bool CallRoad::loadList(const QString& list)
+bool CallRoad::loadList(const QStringList& list)
 {
-    ctl().play.setSourceFiles(list);
+    ctl().play.setSourceList(list);
     return ctl().play.Load();
+}
+
+bool CallRoad::waitForPrompt(int seconds)
+{
+    CallState& s = st();
+    auto& play = ctl().play;
+    s.countdown = seconds;
+    // A key stops the prompt without Done: the prompt is then over as well.
+    while (!s.playdone && play.DeviceActive() && s.countdown != 0)
+        m_clock.waitPass();
+    return s.countdown != 0 || s.playdone;
+}
+
+void CallRoad::endMessageHold()
+{
+    if (m_heldMessage.isEmpty())
+        return;
+    const QString file = m_heldMessage;
+    m_heldMessage.clear();
+    m_records.releaseNewMessage(file);
 }
 
 // The line is hung up before the box, so the caller is not left waiting on it.
@@ -81,11 +102,11 @@ void CallRoad::promptFailed(const QString& fileText)
     m_dialogs.messageBox(quitting(fileText), MsgIcon::Critical, MsgButtons::Ok, kError);
 }
 
-QString CallRoad::appendDigits(QString list, const QString& number) const
+QStringList CallRoad::appendDigits(QStringList list, const QString& number) const
 {
     for (const QChar c : number) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            list += QLatin1Char(',') + inFolder(QString(c) + QStringLiteral(".wav"));
+            list << inFolder(QString(c) + QStringLiteral(".wav"));
     }
     return list;
 }
@@ -94,6 +115,14 @@ QString CallRoad::appendDigits(QString list, const QString& number) const
 
 void CallRoad::etLine_Offering()
 {
+    CallState& s = st();
+    if (!s.incall) {
+        // Each call starts from a clean caller ID: an earlier call that was never answered leaves
+        // nothing behind for the answer rule, the dialogue or the message name.
+        s.calleridseen = false;
+        s.anonymouscaller = true;
+        s.callernumber.clear();
+    }
     ctl().line.setCallOwner(true);
 }
 
@@ -172,9 +201,9 @@ void CallRoad::etLine_CallerID()
     } else {
         const QString name = line.CallCallerIDName();
         if (name.contains(QStringLiteral("private"), Qt::CaseInsensitive) || name.size() < 2)
-            m_sayer.say(QStringLiteral(", ") + spelled(number));
+            m_sayer.say(QStringLiteral(", ") + character::asWords(spelled(number)));
         else
-            m_sayer.say(QStringLiteral(", ") + name);
+            m_sayer.say(QStringLiteral(", ") + character::asWords(name));
     }
     const QString captionNumber = number.toLower();
     QString caption;
@@ -227,7 +256,7 @@ void CallRoad::connected()
     const int hour = m_clock.now().time().hour();
     const keys::AudioKey& greeting = hour < 12 ? keys::morning : hour < 18 ? keys::afternoon : keys::evening;
     stopPlayer();
-    play.setSourceFiles(m_settings.getAudio(greeting, m_folder));
+    play.setSourceList({m_settings.getAudio(greeting, m_folder)});
     play.setDeviceLoop(false);
     if (!play.Load())
         return promptFailed(QString::fromLatin1(greeting.defaultFile) + QStringLiteral(" file"));
@@ -245,7 +274,7 @@ void CallRoad::connected()
         stopPlayer();
         s.playdone = false;
         play.setDeviceLoop(false);
-        if (!loadList(play.SourceFiles() + QLatin1Char(',') + m_settings.getAudio(keys::number, m_folder)))
+        if (!loadList(play.SourceList() << m_settings.getAudio(keys::number, m_folder)))
             return promptFailed(QStringLiteral("askfornumber.wav file"));
         play.setDeviceActive(true);
         s.countdown = 25;
@@ -258,6 +287,8 @@ void CallRoad::connected()
             s.countdown = 10;
             while (s.callernumber.isEmpty() && s.countdown != 0)
                 m_clock.waitPass();
+            if (s.callabandoned)
+                return;
             if (s.callernumber.isEmpty())
                 return standby();
         }
@@ -282,24 +313,22 @@ void CallRoad::connected()
     line.setCallMonitorDigitsActive(true);
     stopPlayer();
     play.setDeviceLoop(false);
-    if (!loadList(play.SourceFiles() + QLatin1Char(',') + inFolder(QStringLiteral("from.wav"))))
+    if (!loadList(play.SourceList() << inFolder(QStringLiteral("from.wav"))))
         return promptFailed(QStringLiteral("from.wav file"));
     s.callernumber.remove(QLatin1Char('-'));
-    play.setSourceFiles(appendDigits(play.SourceFiles(), s.callernumber));
+    play.setSourceList(appendDigits(play.SourceList(), s.callernumber));
     if (s.callabandoned)
         return;
     s.playdone = false;
     if (!play.Load())
         return promptFailed(QStringLiteral("callers digits back to them,"));
     play.setDeviceActive(true);
-    s.countdown = 20;
-    while (!s.playdone && s.countdown != 0)
-        m_clock.waitPass();
-    if (s.countdown == 0)
-        return standby();
-    s.countdown = 0;
+    const bool readBack = waitForPrompt(20);
     if (s.callabandoned)
         return;
+    if (!readBack)
+        return standby();
+    s.countdown = 0;
     stopPlayer();
     if (isOn(keys::ansa))
         leavemessage();
@@ -311,6 +340,10 @@ void CallRoad::digitpressed(int charCode)
 {
     CallState& s = st();
     const QChar c(charCode);
+    // A key the transfer does not act on stops the please-wait prompt, which then resumes: the
+    // transfer's count goes on as if the key had not come.
+    const bool inTransfer = s.callstage == 2 && c != QLatin1Char('1');
+    const int transferLeft = s.countdown;
     if (c == QLatin1Char('1') && s.callstage == 2) {
         stopPlayer();
         leavemessage();
@@ -332,6 +365,8 @@ void CallRoad::digitpressed(int charCode)
         endOfEntry();
     else
         s.callernumber += c;
+    if (inTransfer && s.callstage == 2 && !s.callabandoned)
+        s.countdown = transferLeft;
 }
 
 void CallRoad::endOfEntry()
@@ -349,25 +384,25 @@ void CallRoad::endOfEntry()
     if (const auto contact = m_records.contactName(s.callernumber))
         m_sayer.say(*contact);
     else
-        m_sayer.say(QStringLiteral(", ") + spelled(s.callernumber));
+        m_sayer.say(QStringLiteral(", ") + character::asWords(spelled(s.callernumber)));
     const QString key = QString(s.callernumber).remove(QLatin1Char('-'));
     m_records.showPopup(m_records.picturePath(key), key);
 
     play.setDeviceLoop(false);
-    if (!loadList(inFolder(QStringLiteral("from.wav"))))
+    if (!loadList({inFolder(QStringLiteral("from.wav"))}))
         return promptFailed(QStringLiteral("from.wav file"));
     if (s.callabandoned)
         return;
-    if (!loadList(appendDigits(play.SourceFiles(), s.callernumber)))
+    if (!loadList(appendDigits(play.SourceList(), s.callernumber)))
         return promptFailed(QStringLiteral("callers digits back to them,"));
     play.setDeviceActive(true);
     if (s.callabandoned)
         return;
     s.playdone = false;
-    s.countdown = 20;
-    while (!s.playdone && s.countdown != 0)
-        m_clock.waitPass();
-    if (s.countdown == 0)
+    const bool readBack = waitForPrompt(20);
+    if (s.callabandoned)
+        return;
+    if (!readBack)
         return standby();
     s.countdown = 0;
     transfer();
@@ -419,7 +454,8 @@ void CallRoad::transfer()
     showPickup();
     if (m_pickup)
         m_pickup->lab_number->setText(s.callernumber);
-    if (!loadList(m_settings.getAudio(keys::connect, m_folder))) {
+    const QStringList pleaseWait{m_settings.getAudio(keys::connect, m_folder)};
+    if (!loadList(pleaseWait)) {
         promptFailed(QStringLiteral("pleasewait.wav file"));
         return;
     }
@@ -438,8 +474,15 @@ void CallRoad::transfer()
             m_hooks.beep();
         if (m_pickup)
             m_pickup->lab_number->setText(s.callernumber + QStringLiteral(" - ") + QString::number(s.countdown));
-        if (!play.DeviceActive())
-            return;
+        if (!play.DeviceActive()) {
+            // A key stopped the prompt and did not lead the call on: the caller keeps waiting.
+            if (s.callabandoned || s.callstage != 2)
+                return;
+            play.setDeviceLoop(true);
+            if (!loadList(pleaseWait))
+                return promptFailed(QStringLiteral("pleasewait.wav file"));
+            play.setDeviceActive(true);
+        }
         m_clock.waitPass();
     }
     if (s.callabandoned)
@@ -461,7 +504,7 @@ bool CallRoad::playMessagePrompt(const QString& path, const QString& fileText)
     auto& play = ctl().play;
     stopPlayer();
     play.setDeviceLoop(false);
-    if (!loadList(path)) {
+    if (!loadList({path})) {
         promptFailed(fileText);
         return false;
     }
@@ -493,21 +536,23 @@ void CallRoad::leavemessage()
     s.countdown = 10;
     while (!s.wantmessage && s.countdown != 0)
         m_clock.waitPass();
+    if (s.callabandoned)
+        return;
     if (s.countdown == 0 && !s.wantmessage)
         return standby();
     s.countdown = 0;
-    if (s.callabandoned)
-        return;
 
     s.playdone = false;
     s.entrydone = false;
     if (!playMessagePrompt(m_settings.getAudio(keys::leavemessage, m_folder), QStringLiteral("leavemessage.wav file")))
         return;
+    if (s.callabandoned)
+        return;
     if (s.countdown == 0)
         return standby();
 
-    const int n = m_records.nextNewMessageNumber();
-    if (n >= 99) {
+    const QString file = m_records.reserveNewMessage(s.callernumber);
+    if (file.isEmpty()) {
         standby();
         m_sayer.say(QStringLiteral("No more room left for messages!"));
         m_dialogs.messageBox(QStringLiteral("No more room for messages, sorry!"), MsgIcon::Critical, MsgButtons::Ok,
@@ -516,10 +561,9 @@ void CallRoad::leavemessage()
         standby();
         return;
     }
-    const QString file = Files::join(m_folder, QStringLiteral("1-%1-").arg(n) + Files::safeNamePart(s.callernumber) +
-                                                   QStringLiteral(".wav"));
+    m_heldMessage = file;
     if (s.callabandoned)
-        return;
+        return endMessageHold();
     if (m_hooks.showMainWindow)
         m_hooks.showMainWindow();
     if (record.DeviceActive())
@@ -532,6 +576,7 @@ void CallRoad::leavemessage()
         m_clock.waitPass();
     s.countdown = 0;
     record.setDeviceActive(false);
+    endMessageHold();
     m_records.checkmessages();
     if (!s.callabandoned) {
         if (m_hooks.showMainWindow)

@@ -62,11 +62,14 @@ private:
     platform::line::LineControls& ctl() { return m_calls.controls(); }
     void standby() { m_calls.standby(); }
     void stopPlayer();
-    bool loadList(const QString& list);
+    bool loadList(const QStringList& list);
+    // Waits up to seconds for the playing prompt to end; false when the time ran out first.
+    bool waitForPrompt(int seconds);
+    void endMessageHold();
     void promptFailed(const QString& fileText);
     bool playMessagePrompt(const QString& path, const QString& fileText);
     QString inFolder(const QString& name) const;
-    QString appendDigits(QString list, const QString& number) const;
+    QStringList appendDigits(QStringList list, const QString& number) const;
     void endOfEntry();
     void showPickup();
     void pickupClicked();
@@ -81,6 +84,7 @@ private:
     QString m_folder;
     CallRoadHooks m_hooks;
     QPointer<frm_pickup> m_pickup;
+    QString m_heldMessage; // the new-message file reserved for the recording under way
 };
 
 } // namespace calls

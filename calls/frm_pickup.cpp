@@ -37,6 +37,7 @@ frm_pickup::frm_pickup(const QString& picture, std::function<void()> onClick)
     lab_number = new QLabel(this);
     lab_number->setObjectName(QStringLiteral("lab_number"));
     lab_number->setAlignment(Qt::AlignCenter);
+    lab_number->setTextFormat(Qt::PlainText); // it shows what the caller keyed
     QFont big = lab_number->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 4);

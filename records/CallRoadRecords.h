@@ -24,7 +24,12 @@ public:
     void closePopup() override { m_records.closeDisplay(); }
     void showNewCallCount(int count) override { m_records.showNewCalls(count); }
     void checkmessages() override { m_records.checkmessages(); }
-    int nextNewMessageNumber() override { return m_records.freeNewMessageNumber().value_or(99); }
+    QString reserveNewMessage(const QString& callerNumber) override
+    {
+        const auto n = m_records.freeNewMessageNumber();
+        return n ? m_records.newMessagePath(*n, callerNumber) : QString();
+    }
+    void releaseNewMessage(const QString&) override {}
 
 private:
     Records& m_records;

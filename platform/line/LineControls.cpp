@@ -185,17 +185,27 @@ void etPlay::setVolumeEnabled(bool on)
         d->playSetVolumeEnabled(on);
 }
 
+void etPlay::setSourceFiles(const QString& list)
+{
+    m_sourceFiles = list;
+    m_files = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void etPlay::setSourceList(const QStringList& files)
+{
+    m_files = files;
+    m_files.removeAll(QString());
+    m_sourceFiles = files.join(QLatin1Char(','));
+}
+
 bool etPlay::Load()
 {
     auto* d = device();
-    if (!d)
-        return false;
-    const QStringList files = m_sourceFiles.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (files.isEmpty())
+    if (!d || m_files.isEmpty())
         return false;
     d->playSetLoop(m_loop);
     d->playSetVolumeEnabled(m_volumeEnabled);
-    return d->playLoad(files);
+    return d->playLoad(m_files);
 }
 
 void etPlay::setDeviceLoop(bool loop)

@@ -105,9 +105,13 @@ public:
     int DeviceID() const { return m_deviceId; }
     void setVolumeEnabled(bool on);
     bool VolumeEnabled() const { return m_volumeEnabled; }
-    // Full paths joined by ","; read back as set.
-    void setSourceFiles(const QString& list) { m_sourceFiles = list; }
+    // Full paths joined by ","; read back as set. A path that holds "," cannot be told apart in
+    // this text form: the call road sets and extends the list by its paths instead.
+    void setSourceFiles(const QString& list);
     QString SourceFiles() const { return m_sourceFiles; }
+    // The play list as paths; SourceFiles then reads them joined by ",".
+    void setSourceList(const QStringList& files);
+    QStringList SourceList() const { return m_files; }
     // False when the list is empty or a file is missing or unreadable.
     bool Load();
     void setDeviceLoop(bool loop);
@@ -128,6 +132,7 @@ private:
     bool m_volumeEnabled = true;
     bool m_loop = false;
     QString m_sourceFiles;
+    QStringList m_files;
 };
 
 // The recorder: records the caller to SourceFileName as PCM 8,000 Hz, 16-bit, mono.

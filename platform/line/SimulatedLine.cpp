@@ -20,6 +20,8 @@ SimulatedLine::~SimulatedLine()
     *m_alive = false;
     if (m_clipTask)
         m_clock.cancel(m_clipTask);
+    if (m_recordTask)
+        m_clock.cancel(m_recordTask);
 }
 
 void SimulatedLine::post(std::function<void(LineEvents&)> event)
@@ -93,13 +95,12 @@ void SimulatedLine::callerHangsUp()
     post([](LineEvents& e) { e.disconnected(); });
 }
 
+// The player and the recorder end with the call, as on every line: the player without Done, the
+// recording closed whole with the audio up to now.
 void SimulatedLine::endCall()
 {
-    if (m_playing && m_connectedAtMs >= 0) {
-        // What was playing is heard up to this moment.
-        const Clip& clip = m_list[m_clipIndex];
-        keepHeard(clip.sound, m_clipStartMs, m_clock.elapsedMs() - m_clipStartMs);
-    }
+    playStop();
+    recordStop();
     m_call = CallState::None;
     m_connectedAtMs = -1;
     m_clipStartMs = m_clock.elapsedMs();
@@ -300,13 +301,46 @@ bool SimulatedLine::recordStart(const QString& wavPath)
     if (m_recording || wavPath.isEmpty())
         return false;
     // The file exists from the start, as on a real recorder.
-    if (!WavFile::write(wavPath, PcmSound{}))
+    if (!m_recordFile.open(wavPath))
         return false;
     m_recording = true;
-    m_recordPath = wavPath;
     m_recordStartMs = m_clock.elapsedMs();
+    scheduleRecordFlush();
     act(QStringLiteral("recording ") + QFileInfo(wavPath).fileName());
     return true;
+}
+
+void SimulatedLine::scheduleRecordFlush()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_recordTask = m_clock.schedule(kRecordFlushMs, [this, alive] {
+        if (alive.expired())
+            return;
+        m_recordTask = 0;
+        flushRecording();
+        scheduleRecordFlush();
+    });
+}
+
+// The caller's audio from the last write up to now reaches the file.
+void SimulatedLine::flushRecording()
+{
+    const qint64 from = m_recordFile.sampleCount();
+    const qint64 to = samplesIn(m_clock.elapsedMs() - m_recordStartMs);
+    if (to <= from)
+        return;
+    std::vector<int16_t> out(size_t(to - from), 0);
+    for (const Speech& s : m_speech) {
+        // The part of this speech that falls inside [from, to) of the recording.
+        const qint64 offset = samplesIn(s.startMs - m_recordStartMs) - from;
+        const qint64 first = std::max<qint64>(0, -offset);
+        const qint64 last = std::min<qint64>(qint64(s.sound.samples.size()), qint64(out.size()) - offset);
+        for (qint64 i = first; i < last; ++i) {
+            const int mixed = out[size_t(offset + i)] + s.sound.samples[size_t(i)];
+            out[size_t(offset + i)] = int16_t(std::clamp(mixed, -32768, 32767));
+        }
+    }
+    m_recordFile.append(out);
 }
 
 void SimulatedLine::recordStop()
@@ -314,21 +348,12 @@ void SimulatedLine::recordStop()
     if (!m_recording)
         return;
     m_recording = false;
-    const qint64 now = m_clock.elapsedMs();
-    PcmSound out;
-    out.samples.assign(size_t(samplesIn(now - m_recordStartMs)), 0);
-    for (const Speech& s : m_speech) {
-        // The part of this speech that falls inside the recording.
-        const qint64 offset = samplesIn(s.startMs - m_recordStartMs);
-        for (qint64 i = std::max<qint64>(0, -offset); i < qint64(s.sound.samples.size()); ++i) {
-            const qint64 at = offset + i;
-            if (at >= qint64(out.samples.size()))
-                break;
-            const int mixed = out.samples[size_t(at)] + s.sound.samples[size_t(i)];
-            out.samples[size_t(at)] = int16_t(std::clamp(mixed, -32768, 32767));
-        }
+    if (m_recordTask) {
+        m_clock.cancel(m_recordTask);
+        m_recordTask = 0;
     }
-    WavFile::write(m_recordPath, out);
+    flushRecording();
+    m_recordFile.close();
     act(QStringLiteral("recording stopped"));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/WavFile.h"
 #include "platform/line/LineDevice.h"
+#include "platform/line/StreamingWav.h"
 
 #include <functional>
 #include <memory>
@@ -102,6 +103,8 @@ private:
     void endClip(bool stopped);
     void keepHeard(const PcmSound& sound, qint64 startMs, qint64 playedMs);
     void endCall();
+    void scheduleRecordFlush();
+    void flushRecording();
 
     Clock& m_clock;
     QString m_name;
@@ -139,8 +142,11 @@ private:
     TaskId m_clipTask = 0;
 
     bool m_recording = false;
-    QString m_recordPath;
+    StreamingWav m_recordFile;
     qint64 m_recordStartMs = 0;
+    TaskId m_recordTask = 0;
+    // The caller's audio reaches the file at least this often.
+    static constexpr qint64 kRecordFlushMs = 1000;
 };
 
 // The one simulated line the program offers, first in the device list.

@@ -1,103 +1,11 @@
 // A caller's road through the program on the simulated line, on virtual time: what the user sees
 // and what the caller hears, from the first ring to the message in the store.
-#include "CallsFixture.h"
-#include "FolderCallRecords.h"
-#include "calls/CallRoad.h"
-#include "platform/Files.h"
-#include "support/LineSounds.h"
+#include "RoadFixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
-#include <QFileInfo>
 
 using platform::line::CallerId;
-
-namespace {
-
-struct Popup {
-    QString picture, caption;
-};
-
-struct RoadFixture : CallsFixture {
-    QString folder = tmp.file("prog");
-    calls::FolderCallRecords records{folder, clock};
-    std::vector<Popup> popups;
-    int beeps = 0, shakes = 0;
-    std::vector<QString> pickupCaptions;
-    std::unique_ptr<calls::CallRoad> road;
-
-    RoadFixture()
-    {
-        QDir().mkpath(folder);
-        const std::pair<const char*, int> prompts[] = {
-            {"goodmorning.wav", 1000}, {"goodafternoon.wav", 1000}, {"goodevening.wav", 1000},
-            {"askfornumber.wav", 2000}, {"from.wav", 500}, {"pleasewait.wav", 1500},
-            {"nobodyavailable.wav", 2000}, {"leavemessage.wav", 1500}};
-        for (auto [name, ms] : prompts)
-            writeTone(folder + "/" + name, ms);
-        for (int d = 0; d <= 9; ++d)
-            writeTone(folder + QStringLiteral("/%1.wav").arg(d), 200, 300 + 50 * d);
-        records.onShowPopup = [this](const QString& p, const QString& c) { popups.push_back({QFileInfo(p).fileName(), c}); };
-        calls::CallRoadHooks hooks;
-        hooks.shake = [this] { ++shakes; };
-        hooks.beep = [this] {
-            ++beeps;
-            if (road && road->pickup())
-                pickupCaptions.push_back(road->pickup()->lab_number->text());
-        };
-        road = std::make_unique<calls::CallRoad>(
-            calls::CallRoad::Deps{*calls, records, sayer, settings, dialogs, clock, folder}, hooks);
-        settings.set(shell::keys::rings, "2");
-        clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
-        clock.setLimitMs(5'000'000);
-        openLine();
-    }
-
-    // The caller's script, in seconds after the answer (which comes 300 ms after ring 2).
-    void keyAt(double s, const QString& keys)
-    {
-        qint64 at = qint64(s * 1000);
-        for (QChar k : keys) {
-            clock.schedule(answerMs + at, [this, k] { line.pressKey(k); });
-            at += 300;
-        }
-    }
-    qint64 answerMs = 3300;
-
-    // Rings with caller ID after the first ring, until answered or maxRings; then lets the call run out.
-    void call(const std::optional<CallerId>& id, int maxRings = 6)
-    {
-        line.offerCall();
-        for (int i = 1; i <= maxRings && line.callState() == platform::line::SimulatedLine::CallState::Offered; ++i) {
-            line.ring();
-            if (i == 1 && id)
-                line.deliverCallerId(*id);
-            clock.advance(3000);
-        }
-        clock.advance(300'000);
-    }
-    QStringList played() const
-    {
-        QStringList names;
-        for (const QString& p : line.playedFiles())
-            names << QFileInfo(p).fileName();
-        return names;
-    }
-    QStringList log() const { return platform::Files::readLines(folder + "/calls.txt"); }
-    QStringList messages() const { return QDir(folder).entryList({"1-*.wav"}, QDir::Files, QDir::Name); }
-    int answers() const
-    {
-        int n = 0;
-        for (auto& [t, a] : lineActions)
-            n += a == "answered";
-        return n;
-    }
-};
-
-CallerId withheld() { return {"", "", true, false}; }
-
-} // namespace
 
 TEST_F(RoadFixture, WithheldCallerKeysNumberHearsItBackAndLeavesAMessage)
 {
@@ -116,11 +24,11 @@ TEST_F(RoadFixture, WithheldCallerKeysNumberHearsItBackAndLeavesAMessage)
     EXPECT_TRUE(log()[0].startsWith("Withheld, on ")) << log()[0].toStdString();
     EXPECT_TRUE(log()[0].endsWith(", at 9:00:00 AM")) << log()[0].toStdString();
     EXPECT_TRUE(log()[1].startsWith(" keyed - 0123, on ")) << log()[1].toStdString();
-    ASSERT_GE(popups.size(), 2u);
-    EXPECT_EQ(popups[0].picture, "withheld.gif");
-    EXPECT_EQ(popups[0].caption, "Withheld");
-    EXPECT_EQ(popups[1].picture, "default.gif");
-    EXPECT_EQ(popups[1].caption, "0123");
+    ASSERT_GE(popups().size(), 2u);
+    EXPECT_EQ(popups()[0].picture, "withheld.gif");
+    EXPECT_EQ(popups()[0].caption, "Withheld");
+    EXPECT_EQ(popups()[1].picture, "default.gif");
+    EXPECT_EQ(popups()[1].caption, "0123");
 
     const QStringList p = played();
     ASSERT_GE(p.size(), 9) << p.join(",").toStdString();
@@ -191,9 +99,10 @@ TEST_F(RoadFixture, AnswerRuleRingByRing)
     EXPECT_EQ(state().newcallcount, 5);
 }
 
-TEST_F(RoadFixture, WithheldCallerWhoHungUpLeavesTheNextNumberlessCallAnswered)
+// Each call starts from a clean caller ID: a withheld caller who gave up while it rang leaves
+// nothing to the next call, which brings no caller ID and so is not answered (allcalls False).
+TEST_F(RoadFixture, CallWithoutCallerIdAfterAnUnansweredWithheldOneIsNotAnswered)
 {
-    line.setForeignOwner("other.exe");
     line.offerCall();
     line.ring();
     line.deliverCallerId(withheld());
@@ -201,12 +110,14 @@ TEST_F(RoadFixture, WithheldCallerWhoHungUpLeavesTheNextNumberlessCallAnswered)
     line.callerHangsUp();
     clock.advance(1000);
     line.offerCall();
-    line.ring();
-    clock.advance(2000);
-    line.ring();
-    clock.advance(2000);
-    EXPECT_EQ(answers(), 1);
-    EXPECT_EQ(state().callernumber, "Withheld");
+    for (int i = 0; i < 5; ++i) {
+        line.ring();
+        clock.advance(3000);
+    }
+    EXPECT_EQ(answers(), 0);
+    EXPECT_TRUE(state().callernumber.isEmpty());
+    EXPECT_EQ(log().size(), 1); // only the withheld call's own line
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(RoadFixture, CallerWithNumberIsAnnouncedLoggedAndReadBack)
@@ -218,7 +129,7 @@ TEST_F(RoadFixture, CallerWithNumberIsAnnouncedLoggedAndReadBack)
     call(CallerId{"0123-456", "PRIVATE CALLER", false, false});
     EXPECT_EQ(sayer.said.front(), ", 0 1 2 3 - 4 5 6 ");
     EXPECT_TRUE(log().front().startsWith("0123-456, on "));
-    EXPECT_EQ(popups.front().caption, "0123-456");
+    EXPECT_EQ(popups().front().caption, "0123-456");
     EXPECT_EQ(played().mid(0, 9), (QStringList{"goodevening.wav", "from.wav", "0.wav", "1.wav", "2.wav", "3.wav",
                                                "4.wav", "5.wav", "6.wav"}));
     // transfer 0: straight on to the message stage; no key, so no message.
@@ -362,8 +273,8 @@ TEST_F(RoadFixture, CallerIdBothWithheldAndUnavailableAndAShortNumber)
     line.deliverCallerId(CallerId{"", "", true, true});
     clock.advance(1000);
     EXPECT_EQ(sayer.said, (std::vector<QString>{", Withheld!", ", Number Unavailable!"}));
-    EXPECT_EQ(popups.back().picture, "default.gif");
-    EXPECT_EQ(popups.back().caption, "Unavailable");
+    EXPECT_EQ(popups().back().picture, "default.gif");
+    EXPECT_EQ(popups().back().caption, "Unavailable");
     ASSERT_EQ(log().size(), 2);
     EXPECT_TRUE(log()[0].startsWith("Withheld, on "));
     EXPECT_TRUE(log()[1].startsWith("Unavailable, on "));
@@ -375,7 +286,7 @@ TEST_F(RoadFixture, CallerIdBothWithheldAndUnavailableAndAShortNumber)
     line.ring();
     line.deliverCallerId(CallerId{"P", "John Smith", false, false});
     clock.advance(1000);
-    EXPECT_EQ(popups.back().caption, "john smith");
+    EXPECT_EQ(popups().back().caption, "john smith");
     EXPECT_TRUE(log().last().startsWith("john smith, on "));
     EXPECT_EQ(sayer.said.back(), ", John Smith");
     EXPECT_TRUE(state().callernumber.isEmpty());
