@@ -3,6 +3,8 @@
 #include "calls/CallRecords.h"
 #include "records/Records.h"
 
+#include <QFileInfo>
+
 namespace records {
 
 // The caller records as the call road asks for them.
@@ -27,7 +29,13 @@ public:
     QString reserveNewMessage(const QString& callerNumber) override
     {
         const auto n = m_records.freeNewMessageNumber();
-        return n ? m_records.newMessagePath(*n, callerNumber) : QString();
+        if (!n)
+            return {};
+        // "." ends the caller field of a message name, and the whole name must fit in 255 bytes.
+        QString caller = QString(callerNumber).replace(QLatin1Char('.'), QLatin1Char('_'));
+        while (QFileInfo(m_records.newMessagePath(*n, caller)).fileName().toUtf8().size() > 255)
+            caller.chop(1);
+        return m_records.newMessagePath(*n, caller);
     }
     void releaseNewMessage(const QString&) override {}
 

@@ -132,11 +132,11 @@ struct RoadFixture : CallsFixture {
     {
         qint64 at = qint64(s * 1000);
         for (QChar k : keys) {
-            clock.schedule(answerMs + at, [this, k] { line.pressKey(k); });
+            clock.schedule(answerMs + at - clock.elapsedMs(), [this, k] { line.pressKey(k); });
             at += 300;
         }
     }
-    qint64 answerMs = 3300;
+    qint64 answerMs = 3300; // on the clock: the next call's answer
 
     // Rings with caller ID after the first ring, until answered or maxRings; then lets the call run out.
     void call(const std::optional<platform::line::CallerId>& id, int maxRings = 6)

@@ -4,6 +4,8 @@
 #include "support/LineSounds.h"
 #include "support/TempFolder.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -199,4 +201,64 @@ TEST_F(Line, ACloseErrorShowsInLastErrorAndTheLineIsClosed)
     c.line.setDeviceActive(false);
     EXPECT_EQ(c.line.LastError(), kLineErrIncompatible);
     EXPECT_FALSE(c.line.DeviceActive());
+}
+
+// What every line does when the caller hangs up mid-prompt and mid-recording: the player stops
+// without Done, the recording is closed whole with the audio so far, then Disconnected comes once.
+TEST_F(Line, ACallerHangingUpStopsPlayerAndRecorderThenReportsDisconnectedOnce)
+{
+    answeredCall();
+    const QString prompt = writeTone(tmp.file("long.wav"), 5000);
+    c.play.setSourceList({prompt});
+    ASSERT_TRUE(c.play.Load());
+    c.play.setDeviceActive(true);
+    c.record.setSourceFileName(tmp.file("msg.wav"));
+    c.record.setDeviceActive(true);
+    line.talk(toneSound(3000, 500));
+    clock.advance(1500);
+    events.clear();
+    line.callerHangsUp();
+    EXPECT_FALSE(c.play.DeviceActive());
+    EXPECT_FALSE(c.record.DeviceActive());
+    EXPECT_FALSE(c.line.CallActive());
+    clock.advance(10'000);
+    EXPECT_EQ(events, std::vector<QString>{"disconnected"});
+    auto msg = WavFile::readAsLineSound(tmp.file("msg.wav"));
+    ASSERT_TRUE(msg);
+    EXPECT_NEAR(double(msg->durationMs()), 1500, 20);
+}
+
+// A message being recorded is on the disk as it comes: read while the recorder still runs (as
+// after a kill), the file is a whole WAV holding the audio up to its last second.
+TEST_F(Line, ARecordingInProgressIsAWholeFileWithTheAudioUpToItsLastSecond)
+{
+    answeredCall();
+    c.record.setSourceFileName(tmp.file("msg.wav"));
+    c.record.setDeviceActive(true);
+    line.talk(toneSound(5000, 500));
+    clock.advance(3500);
+    ASSERT_TRUE(c.record.DeviceActive());
+    auto format = WavFile::readFormat(tmp.file("msg.wav"));
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->dataBytes, QFileInfo(tmp.file("msg.wav")).size() - 44); // the sizes are right
+    EXPECT_GE(format->durationMs(), 2500);
+    EXPECT_LE(format->durationMs(), 3500);
+    auto sound = WavFile::readAsLineSound(tmp.file("msg.wav"));
+    ASSERT_TRUE(sound);
+    int loud = 0;
+    for (int16_t s : sound->samples)
+        loud += std::abs(s) > 2000;
+    EXPECT_GT(loud, 8000);
+}
+
+TEST_F(Line, APlayListOfPathsPlaysFilesWhoseNamesHoldCommas)
+{
+    answeredCall();
+    const QString a = writeTone(tmp.file("a, first.wav"), 300), b = writeTone(tmp.file("b,second.wav"), 300);
+    c.play.setSourceList({a, b});
+    EXPECT_EQ(c.play.SourceFiles(), a + "," + b);
+    ASSERT_TRUE(c.play.Load());
+    c.play.setDeviceActive(true);
+    clock.advance(1000);
+    EXPECT_EQ(line.playedFiles(), (QStringList{a, b}));
 }
