@@ -1,6 +1,7 @@
 #include "platform/line/ScriptedCall.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +74,65 @@ CallScript CallScript::fromJson(const QJsonObject& o)
     return s;
 }
 
+namespace {
+bool validTime(const QJsonValue& v, bool allowNone = false)
+{
+    if (!v.isDouble())
+        return false;
+    const double ms = v.toDouble();
+    return (allowNone && ms == -1) || (ms >= 0 && ms <= double(CallRequestLimits::kMaxAtMs));
+}
+} // namespace
+
+std::optional<CallScript> parseCallRequest(const QByteArray& line, QString* refusal)
+{
+    auto refuse = [refusal](const char* why) -> std::optional<CallScript> {
+        if (refusal)
+            *refusal = QString::fromLatin1(why);
+        return std::nullopt;
+    };
+    if (line.size() > CallRequestLimits::kMaxRequestBytes)
+        return refuse("the request is too large");
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().value("call").isObject())
+        return refuse("not a call");
+    const QJsonObject call = doc.object().value("call").toObject();
+
+    const QJsonValue keys = call.value("keys"), talk = call.value("talk");
+    if ((!keys.isUndefined() && !keys.isArray()) || (!talk.isUndefined() && !talk.isArray()))
+        return refuse("not a call");
+    if (keys.toArray().size() > CallRequestLimits::kMaxKeyEntries)
+        return refuse("too many key entries");
+    qsizetype keyCount = 0;
+    for (const QJsonValue& v : keys.toArray()) {
+        if (!v.isObject() || !validTime(v.toObject().value("atMs")) || !v.toObject().value("keys").isString())
+            return refuse("a key entry needs a time within the hour and keys");
+        keyCount += v.toObject().value("keys").toString().size();
+    }
+    if (keyCount > CallRequestLimits::kMaxKeys)
+        return refuse("too many keys");
+    if (talk.toArray().size() > CallRequestLimits::kMaxTalkEntries)
+        return refuse("too many talk entries");
+    qint64 talkBytes = 0;
+    for (const QJsonValue& v : talk.toArray()) {
+        if (!v.isObject() || !validTime(v.toObject().value("atMs")) || !v.toObject().value("pcm").isString())
+            return refuse("a talk entry needs a time within the hour and audio");
+        talkBytes += v.toObject().value("pcm").toString().size() / 4 * 3;
+    }
+    if (talkBytes > CallRequestLimits::kMaxTalkMs * PcmSound::kRate / 1000 * 2)
+        return refuse("too much audio");
+    const QJsonValue hangUp = call.value("hangUpAtMs");
+    if (!hangUp.isUndefined() && !validTime(hangUp, true))
+        return refuse("the hang-up needs a time within the hour");
+    return CallScript::fromJson(call);
+}
+
+QByteArray callRequest(const CallScript& script)
+{
+    return QJsonDocument(QJsonObject{{"call", script.toJson()}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
 ScriptedCall::ScriptedCall(Clock& clock, SimulatedLine& line, CallScript script,
                            std::function<void(const QString&)> report, std::function<void()> finished)
     : m_clock(clock), m_line(line), m_script(std::move(script)), m_report(std::move(report)),
@@ -100,6 +160,7 @@ void ScriptedCall::start()
         finish(QStringLiteral("the line is not open or busy"));
         return;
     }
+    m_placed = true;
     m_report(QStringLiteral("calling"));
     if (m_script.sendCallerId && m_script.callerIdBeforeFirstRing) {
         m_line.deliverCallerId(m_script.callerId);
@@ -164,6 +225,14 @@ void ScriptedCall::answered()
             m_line.callerHangsUp();
             finish(QStringLiteral("caller hung up"));
         });
+}
+
+void ScriptedCall::callerGone()
+{
+    if (m_finished)
+        return;
+    m_line.callerHangsUp();
+    finish(QStringLiteral("caller hung up"));
 }
 
 void ScriptedCall::finish(const QString& why)

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,22 @@ struct CallScript {
     static CallScript fromJson(const QJsonObject& o);
 };
 
+// What one call request may hold: a caller presses keys and talks, never more than this.
+struct CallRequestLimits {
+    static constexpr qsizetype kMaxRequestBytes = 4 * 1024 * 1024; // one line, up to its newline
+    static constexpr int kMaxKeyEntries = 100;
+    static constexpr int kMaxKeys = 1000; // over all entries
+    static constexpr int kMaxTalkEntries = 20;
+    static constexpr qint64 kMaxTalkMs = 120'000; // of audio, over all entries
+    static constexpr qint64 kMaxAtMs = 3'600'000; // the latest second of a key, talk or hang-up
+};
+
+// One request line of the companion command ({"call": <CallScript>}, without its newline) as the
+// call it asks for, within CallRequestLimits; nothing, and the reason in *refusal, otherwise.
+std::optional<CallScript> parseCallRequest(const QByteArray& line, QString* refusal);
+// The line the companion command sends for script, newline included.
+QByteArray callRequest(const CallScript& script);
+
 // Runs a CallScript on the line. It reports what the caller does ("ring 1", "key 5", ...) and ends
 // when the call is over, whoever ended it.
 class ScriptedCall {
@@ -46,6 +63,10 @@ public:
     ~ScriptedCall();
 
     void start();
+    // False when the line could not take the call (closed, or another call on it).
+    bool placed() const { return m_placed; }
+    // The caller is gone without a word (the companion command went away): a hang-up.
+    void callerGone();
     // What the program did on the line, from the line's action observer.
     void lineAction(const QString& action);
     bool isFinished() const { return m_finished; }
@@ -65,6 +86,7 @@ private:
     bool m_answered = false;
     bool m_finished = false;
     bool m_callerIdSent = false;
+    bool m_placed = false;
 };
 
 } // namespace platform::line

@@ -11,11 +11,6 @@
 
 namespace platform::line {
 
-namespace {
-// A call script with a minute of speech is well below this; anything larger is not a caller.
-constexpr qsizetype kMaxRequestBytes = 32 * 1024 * 1024;
-} // namespace
-
 bool makePrivateFolder(const QString& folder)
 {
     const QByteArray path = QFile::encodeName(folder);
@@ -105,65 +100,149 @@ void SimulatedLineServer::accept()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QLocalSocket* s = m_server->nextPendingConnection();
-        if (m_client) {
-            s->write(QJsonDocument(QJsonObject{{"end", "the line is busy with another call"}}).toJson(QJsonDocument::Compact) + '\n');
+        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        if (m_client || callUp() || m_line.callState() != SimulatedLine::CallState::None) {
+            s->write(QJsonDocument(QJsonObject{{"end", "busy"}}).toJson(QJsonDocument::Compact) + '\n');
             s->disconnectFromServer();
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             continue;
         }
         m_client = s;
         m_buffer.clear();
-        connect(s, &QLocalSocket::readyRead, this, &SimulatedLineServer::readRequest);
-        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        // Qt reads no more from the socket than this ahead of us.
+        s->setReadBufferSize(64 * 1024);
+        connect(s, &QLocalSocket::readyRead, this, &SimulatedLineServer::readClient);
+        connect(s, &QLocalSocket::disconnected, this, [this, s] { clientGone(s); });
+        std::weak_ptr<bool> alive = m_alive;
+        m_idleTask = m_clock.schedule(kRequestWaitMs, [this, alive] {
+            if (alive.expired())
+                return;
+            m_idleTask = 0;
+            if (m_client && !callUp())
+                refuse(QStringLiteral("no request within 10 seconds"));
+        });
     }
+}
+
+void SimulatedLineServer::cancelIdle()
+{
+    if (m_idleTask)
+        m_clock.cancel(m_idleTask);
+    m_idleTask = 0;
+}
+
+void SimulatedLineServer::readClient()
+{
+    if (!m_client)
+        return;
+    if (!callUp()) {
+        readRequest();
+        return;
+    }
+    // A caller says nothing more once the call is placed: read and drop it.
+    while (m_client && m_client->bytesAvailable() > 0)
+        m_client->skip(m_client->bytesAvailable());
 }
 
 void SimulatedLineServer::readRequest()
 {
-    if (!m_client || m_call)
-        return;
-    m_buffer += m_client->readAll();
-    if (m_buffer.size() > kMaxRequestBytes) {
-        m_client->abort();
-        return;
+    while (m_client && !callUp()) {
+        const qint64 room = CallRequestLimits::kMaxRequestBytes + 1 - m_buffer.size();
+        const QByteArray chunk = m_client->read(std::min<qint64>(room, 64 * 1024));
+        if (chunk.isEmpty())
+            return;
+        const qsizetype searchFrom = m_buffer.size();
+        m_buffer += chunk;
+        const qsizetype end = m_buffer.indexOf('\n', searchFrom);
+        if (end < 0) {
+            if (m_buffer.size() > CallRequestLimits::kMaxRequestBytes)
+                refuse(QStringLiteral("the request is too large"));
+            continue;
+        }
+        QString why;
+        auto script = parseCallRequest(m_buffer.left(end), &why);
+        m_buffer.clear();
+        m_buffer.squeeze();
+        if (!script) {
+            refuse(why);
+            return;
+        }
+        cancelIdle();
+        if (!m_line.isOpen() || m_line.callState() != SimulatedLine::CallState::None) {
+            send({{"end", "busy"}});
+            dropClient();
+            return;
+        }
+        m_call = std::make_unique<ScriptedCall>(
+            m_clock, m_line, std::move(*script), [this](const QString& what) { send({{"event", what}}); },
+            [this] { callFinished(); });
+        m_call->start();
+        readClient(); // whatever came after the request
     }
-    const qsizetype end = m_buffer.indexOf('\n');
-    if (end < 0)
-        return;
-    const QJsonObject request = QJsonDocument::fromJson(m_buffer.left(end)).object();
+}
+
+void SimulatedLineServer::refuse(const QString& reason)
+{
+    send({{"end", QStringLiteral("refused: ") + reason}});
+    dropClient();
+}
+
+// The client is let go: what was written to it still goes out, nothing more is read.
+void SimulatedLineServer::dropClient()
+{
+    cancelIdle();
     m_buffer.clear();
-    if (!request.contains("call")) {
-        send({{"end", "not a call"}});
-        m_client->disconnectFromServer();
-        return;
+    m_buffer.squeeze();
+    if (QLocalSocket* s = m_client.data()) {
+        m_client = nullptr;
+        disconnect(s, nullptr, this, nullptr);
+        s->flush();
+        s->disconnectFromServer();
     }
-    m_call = std::make_unique<ScriptedCall>(
-        m_clock, m_line, CallScript::fromJson(request["call"].toObject()),
-        [this](const QString& what) { send({{"event", what}}); }, [this] { callFinished(); });
-    m_call->start();
+}
+
+void SimulatedLineServer::clientGone(QLocalSocket* socket)
+{
+    if (socket != m_client.data())
+        return;
+    m_client = nullptr;
+    cancelIdle();
+    m_buffer.clear();
+    m_buffer.squeeze();
+    // The caller put the phone down.
+    if (m_call && !m_call->isFinished())
+        m_call->callerGone();
 }
 
 void SimulatedLineServer::send(const QJsonObject& message)
 {
-    if (m_client)
-        m_client->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    if (!m_client)
+        return;
+    if (m_client->bytesToWrite() > kMaxUnreadBytes) {
+        // A caller who does not listen is gone.
+        QLocalSocket* s = m_client.data();
+        s->abort();
+        clientGone(s);
+        return;
+    }
+    m_client->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
 }
 
 void SimulatedLineServer::callFinished()
 {
-    const PcmSound heard = m_line.heardByCaller();
-    send({{"heard", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(heard.samples.data()),
-                                                   qsizetype(heard.samples.size() * 2))
-                                            .toBase64())}});
-    send({{"end", "call over"}});
-    if (m_client) {
-        m_client->flush();
-        m_client->disconnectFromServer();
+    if (m_call && m_call->placed()) {
+        const PcmSound heard = m_line.heardByCaller();
+        send({{"heard", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(heard.samples.data()),
+                                                       qsizetype(heard.samples.size() * 2))
+                                                .toBase64())}});
+        send({{"end", "call over"}});
+    } else {
+        send({{"end", "busy"}});
     }
+    dropClient();
     // Dropped from the event loop: this runs inside the call's own handler.
     std::weak_ptr<bool> alive = m_alive;
     m_clock.schedule(0, [this, alive] {
-        if (!alive.expired())
+        if (!alive.expired() && m_call && m_call->isFinished())
             m_call.reset();
     });
 }

@@ -20,7 +20,12 @@ namespace platform::line {
 // caller heard.
 //
 // Protocol: newline-separated JSON objects. Client: {"call": <CallScript>}. Server: {"event": text}
-// for each event, then {"heard": <base64 line PCM>} and {"end": reason}.
+// for each event, then {"heard": <base64 line PCM>} and {"end": "call over"}; or only {"end":
+// "busy"} (another call is on the line) or {"end": "refused: <reason>"} (no call in the request).
+//
+// One caller at a time: the connection is the call, so a client that goes away hangs up. A client
+// must send its request within 10 seconds; its request is bounded (CallRequestLimits), and what it
+// sends after it is read and dropped, so nothing a client sends or fails to read piles up here.
 class SimulatedLineServer final : public QObject {
 public:
     SimulatedLineServer(Clock& clock, SimulatedLine& line, QString folder = defaultFolder());
@@ -29,6 +34,9 @@ public:
     // $XDG_RUNTIME_DIR/orvanto (the user's runtime folder when it is not set).
     static QString defaultFolder();
     static QString socketName() { return QStringLiteral("line.sock"); }
+    static constexpr qint64 kRequestWaitMs = 10'000;
+    // A client that lets more than this of the call's events go unread is gone.
+    static constexpr qint64 kMaxUnreadBytes = 1024 * 1024;
     QString socketPath() const;
     bool isListening() const;
 
@@ -37,9 +45,15 @@ private:
     void listen();
     void stopListening();
     void accept();
+    void readClient();
     void readRequest();
+    void refuse(const QString& reason);
+    void clientGone(QLocalSocket* socket);
+    void dropClient();
     void send(const QJsonObject& message);
     void callFinished();
+    void cancelIdle();
+    bool callUp() const { return m_call && !m_call->isFinished(); }
 
     Clock& m_clock;
     SimulatedLine& m_line;
@@ -47,6 +61,7 @@ private:
     QLocalServer* m_server = nullptr;
     QPointer<QLocalSocket> m_client;
     QByteArray m_buffer;
+    TaskId m_idleTask = 0;
     std::unique_ptr<ScriptedCall> m_call;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -90,3 +90,49 @@ TEST_F(Scripted, AfterTheAnswerKeysAndSpeechComeAtTheirSecondsAndTheCallerHangsU
     EXPECT_EQ(reported.back(), "caller hung up");
     EXPECT_NE(std::find(reported.begin(), reported.end(), "caller talks for 0.5 s"), reported.end());
 }
+
+// The companion's request is bounded: what a caller could do passes, anything more is refused
+// with a reason, and no request makes the parser take memory the sender chose.
+TEST(CallRequest, WithinTheLimitsItIsACallAndBeyondThemItIsRefused)
+{
+    CallScript ok;
+    ok.sendCallerId = true;
+    ok.callerId = {"0123", "Ann", false, false};
+    ok.keys = {{1000, "0123#"}};
+    ok.talk = {{2000, toneSound(1000)}};
+    ok.hangUpAtMs = 9000;
+    QString why;
+    auto parsed = parseCallRequest(callRequest(ok).chopped(1), &why);
+    ASSERT_TRUE(parsed) << why.toStdString();
+    EXPECT_EQ(parsed->callerId.number, "0123");
+    ASSERT_EQ(parsed->keys.size(), 1u);
+    EXPECT_EQ(parsed->keys[0].keys, "0123#");
+    ASSERT_EQ(parsed->talk.size(), 1u);
+    EXPECT_EQ(parsed->talk[0].sound.samples, toneSound(1000).samples);
+    EXPECT_EQ(parsed->hangUpAtMs, 9000);
+
+    auto with = [&](auto change) {
+        CallScript s = ok;
+        change(s);
+        return callRequest(s).chopped(1);
+    };
+    const QByteArray longTalkPcm = QByteArray(2 * 8000 * 121, 'A').toBase64();
+    const std::pair<const char*, QByteArray> refused[] = {
+        {"not a call", "{\"hello\": 1}"},
+        {"not a call", "not json at all"},
+        {"not a call", "{\"call\": {\"keys\": 5}}"},
+        {"too many key entries", with([](CallScript& s) { s.keys.assign(101, {0, "1"}); })},
+        {"too many keys", with([](CallScript& s) { s.keys.assign(2, {0, QString(600, '1')}); })},
+        {"too many talk entries", with([](CallScript& s) { s.talk.assign(21, {0, toneSound(10)}); })},
+        {"too much audio", "{\"call\": {\"talk\": [{\"atMs\": 0, \"pcm\": \"" + longTalkPcm + "\"}]}}"},
+        {"a key entry needs a time within the hour and keys", with([](CallScript& s) { s.keys = {{-5, "1"}}; })},
+        {"a talk entry needs a time within the hour and audio", "{\"call\": {\"talk\": [{\"atMs\": 4e9, \"pcm\": \"\"}]}}"},
+        {"the hang-up needs a time within the hour", with([](CallScript& s) { s.hangUpAtMs = 7'200'000; })},
+        {"the request is too large", QByteArray(CallRequestLimits::kMaxRequestBytes + 1, ' ')},
+    };
+    for (const auto& [reason, line] : refused) {
+        why.clear();
+        EXPECT_FALSE(parseCallRequest(line, &why)) << reason;
+        EXPECT_EQ(why, reason);
+    }
+}

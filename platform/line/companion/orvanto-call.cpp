@@ -19,7 +19,10 @@ using namespace platform::line;
 
 namespace {
 
-int fail(const QString& text, int code = 1)
+// Exit codes, as the README gives them.
+enum Exit { kCallOver = 0, kUsage = 1, kNoProgram = 2, kProgramGone = 3, kRefused = 4, kBusy = 5 };
+
+int fail(const QString& text, int code = kUsage)
 {
     std::fprintf(stderr, "orvanto-call: %s\n", qPrintable(text));
     return code;
@@ -106,13 +109,17 @@ int main(int argc, char** argv)
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(3000))
-        return fail("no program has its simulated line open at " + socketPath, 2);
-    socket.write(QJsonDocument(QJsonObject{{"call", script.toJson()}}).toJson(QJsonDocument::Compact) + '\n');
+        return fail("no program has its simulated line open at " + socketPath, kNoProgram);
+    const QByteArray request = callRequest(script);
+    QString refusal;
+    if (!parseCallRequest(request.chopped(1), &refusal))
+        return fail("the call cannot be placed: " + refusal, kUsage);
+    socket.write(request);
 
     QElapsedTimer since;
     since.start();
     QByteArray buffer;
-    int result = 3; // the program went away before the call was over
+    int result = kProgramGone; // the program went away before the call was over
     QObject::connect(&socket, &QLocalSocket::readyRead, [&] {
         buffer += socket.readAll();
         qsizetype nl;
@@ -132,7 +139,10 @@ int main(int argc, char** argv)
             } else if (m.contains("end")) {
                 std::printf("[%6.1f s] end: %s\n", since.elapsed() / 1000.0, qPrintable(m["end"].toString()));
                 std::fflush(stdout);
-                result = m["end"].toString() == QLatin1String("call over") ? 0 : 4;
+                const QString end = m["end"].toString();
+                result = end == QLatin1String("call over") ? kCallOver
+                         : end == QLatin1String("busy")    ? kBusy
+                                                           : kRefused;
                 app.exit(result);
             }
         }
