@@ -301,8 +301,10 @@ bool SimulatedLine::recordStart(const QString& wavPath)
     if (m_recording || wavPath.isEmpty())
         return false;
     // The file exists from the start, as on a real recorder.
-    if (!m_recordFile.open(wavPath))
+    if (!m_recordFile.open(wavPath, PcmSound::kRate, 1) || !m_recordFile.flush()) {
+        m_recordFile.close();
         return false;
+    }
     m_recording = true;
     m_recordStartMs = m_clock.elapsedMs();
     scheduleRecordFlush();
@@ -325,7 +327,7 @@ void SimulatedLine::scheduleRecordFlush()
 // The caller's audio from the last write up to now reaches the file.
 void SimulatedLine::flushRecording()
 {
-    const qint64 from = m_recordFile.sampleCount();
+    const qint64 from = m_recordFile.frames();
     const qint64 to = samplesIn(m_clock.elapsedMs() - m_recordStartMs);
     if (to <= from)
         return;
@@ -340,7 +342,9 @@ void SimulatedLine::flushRecording()
             out[size_t(offset + i)] = int16_t(std::clamp(mixed, -32768, 32767));
         }
     }
-    m_recordFile.append(out);
+    // Whole on the disk after every write, so a killed program leaves the message so far.
+    if (m_recordFile.append(out.data(), qint64(out.size())))
+        m_recordFile.flush();
 }
 
 void SimulatedLine::recordStop()

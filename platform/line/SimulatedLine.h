@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/WavFile.h"
 #include "platform/line/LineDevice.h"
-#include "platform/line/StreamingWav.h"
+#include "platform/WavWriter.h"
 
 #include <functional>
 #include <memory>
@@ -142,7 +142,7 @@ private:
     TaskId m_clipTask = 0;
 
     bool m_recording = false;
-    StreamingWav m_recordFile;
+    WavWriter m_recordFile;
     qint64 m_recordStartMs = 0;
     TaskId m_recordTask = 0;
     // The caller's audio reaches the file at least this often.
