@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # A call placed with orvanto-call on the simulated line of a running host: the caller is answered,
-# hears the prompt, presses keys, is recorded, and the lamps show the line and the call.
+# hears the prompt, presses keys, is recorded, and the lamps show the line and the call. Then the
+# companion's own rules: a caller killed while it rings hangs up and the next caller gets a call
+# of its own; a second caller while a call is up is told busy (exit 5); an oversized or a silent
+# request is refused and the host's memory stays flat.
 set -euo pipefail
 build=${ORVANTO_BUILD_DIR:?}
 scratch=$(mktemp -d)
@@ -27,7 +30,7 @@ tone(sys.argv[1] + "/caller.wav", 16000, 6, 1000, 12000)  # another rate: the li
 PY
 
 "$build/tests/orvanto-line-host" --settings "$scratch/settings.ini" --prompt "$scratch/prompt.wav" \
-  --record "$scratch/1-1-0123456.wav" --record-seconds 4 >"$scratch/host.log" 2>&1 &
+  --record "$scratch/1-1-0123456.wav" --record-seconds 4 --calls 4 >"$scratch/host.log" 2>&1 &
 host_pid=$!
 sock=$XDG_RUNTIME_DIR/orvanto/line.sock
 for _ in $(seq 100); do [ -S "$sock" ] && break; sleep 0.1; done
@@ -48,6 +51,70 @@ grep -q "key received #" "$scratch/host.log" || fail "the program did not get th
 # Monitoring line lit while the line is open; modem activity blinking while the call is up.
 grep -q "lamps l1=1 l5=1 call=1" "$scratch/host.log" || fail "modem activity lamp never lit during the call"
 grep -q "lamps l1=1 l5=0 call=1" "$scratch/host.log" || fail "modem activity lamp did not blink"
+cp "$scratch/1-1-0123456.wav" "$scratch/first.wav"
+
+# Waits (up to 30 s) until file holds text.
+wait_for() { for _ in $(seq 300); do grep -qF "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+# Waits (up to 10 s) until the host has handled n calls.
+handled() { for _ in $(seq 100); do [ "$(grep -c "call handled" "$scratch/host.log")" -ge "$1" ] && return 0; sleep 0.1; done; return 1; }
+call_ok() { # a normal call: answered, recorded, ended by the program
+  local log=$1; shift
+  timeout 60 "$build/bin/orvanto-call" --rings 6 --ring-interval 1 "$@" >"$log" \
+    || { cat "$log" >&2; fail "a normal call did not end cleanly"; }
+  grep -qF "answered" "$log" && grep -qF "end: call over" "$log" || { cat "$log" >&2; fail "a normal call went wrong"; }
+}
+
+# A caller killed while it rings: the host hears the hang-up, and the next caller's own call runs.
+"$build/bin/orvanto-call" --number 0999 --rings 10 --ring-interval 3 >"$scratch/killed.log" 2>&1 &
+killed=$!
+wait_for "$scratch/killed.log" "ring 1" || fail "the killed caller never rang"
+kill -9 "$killed"; wait "$killed" 2>/dev/null || true
+call_ok "$scratch/second.log" --number 0222 --key 2:9
+grep -qF "key 9" "$scratch/second.log" || fail "the second caller's own script was not run"
+handled 2 || fail "the host did not handle the second call as its own"
+
+# A caller while a call is up is told busy and exits 5; the call goes on.
+"$build/bin/orvanto-call" --number 0333 --rings 6 --ring-interval 1 >"$scratch/up.log" 2>&1 &
+up=$!
+wait_for "$scratch/up.log" "answered" || fail "the call that holds the line was not answered"
+set +e; timeout 20 "$build/bin/orvanto-call" --number 0444 >"$scratch/busy.log" 2>&1; busy_rc=$?; set -e
+[ "$busy_rc" = 5 ] || { cat "$scratch/busy.log" >&2; fail "a busy caller exited $busy_rc, not 5"; }
+grep -qF "end: busy" "$scratch/busy.log" || fail "the busy caller was not told busy"
+wait "$up" || { cat "$scratch/up.log" >&2; fail "the call that held the line did not end cleanly"; }
+handled 3 || fail "the host did not handle the call that held the line"
+
+# An oversized request and a silent client are refused, and the host's memory stays flat.
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$host_pid/status"; }
+before=$(rss)
+python3 - "$sock" <<'PY' || fail "the oversized or the silent request was not refused"
+import select, socket, sys, time
+def talk(send_bytes, wait):
+    s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.setblocking(False)
+    chunk, sent, got, start = b"x" * 65536, 0, b"", time.time()
+    while time.time() - start < wait:
+        r, w, _ = select.select([s], [s] if sent < send_bytes else [], [], 0.5)
+        if r:
+            try:
+                data = s.recv(65536)
+            except ConnectionResetError:
+                break
+            if not data: break
+            got += data
+        if w:
+            try: sent += s.send(chunk)
+            except (BrokenPipeError, ConnectionResetError): sent = send_bytes
+    return got.decode(errors="replace"), time.time() - start
+reply, _ = talk(256 * 1024 * 1024, 60)
+assert "refused: the request is too large" in reply, reply
+reply, took = talk(0, 20)
+assert "refused: no request within 10 seconds" in reply and 9 <= took <= 15, (reply, took)
+print("oversized and silent requests refused")
+PY
+after=$(rss)
+echo "host memory: $before kB before, $after kB after the oversized request"
+[ $((after - before)) -lt 16384 ] || fail "the host's memory grew from $before kB to $after kB"
+
+call_ok "$scratch/last.log" --number 0555
 wait "$host_pid" || fail "the host did not end cleanly"
 host_pid=""
 
@@ -61,7 +128,7 @@ def power_at(samples, hz):  # Goertzel: how much of one frequency there is
     k = 2 * math.cos(2 * math.pi * hz / 8000); a = b = 0.0
     for s in samples: a, b = s + k * a - b, a
     return math.sqrt(max(a * a + b * b - k * a * b, 0)) / max(len(samples), 1)
-rec = read(sys.argv[1] + "/1-1-0123456.wav")
+rec = read(sys.argv[1] + "/first.wav")
 heard = read(sys.argv[1] + "/heard.wav")
 assert 2.5 <= len(rec) / 8000 <= 4.5, "recording length %.2f s" % (len(rec) / 8000)
 assert power_at(rec, 1000) > 10 * power_at(rec, 600) and power_at(rec, 1000) > 1000, "no caller voice in the recording"

@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
     p.addOptions({{"settings", "Settings file.", "ini"},
                   {"prompt", "Prompt played on answer.", "wav"},
                   {"record", "Where the caller is recorded.", "wav"},
-                  {"record-seconds", "Seconds recorded.", "s", "3"}});
+                  {"record-seconds", "Seconds recorded.", "s", "3"},
+                  {"calls", "Answered calls handled before the host ends.", "n", "1"}});
     p.process(app);
 
     platform::RealClock clock;
@@ -50,7 +52,8 @@ int main(int argc, char** argv)
     platform::ScriptedDialogs dialogs(clock);
     QComboBox box;
     QWidget l1, l2, l3, l4, l5, reset;
-    bool done = false;
+    int handled = 0;
+    const int calls = std::max(1, p.value("calls").toInt());
     calls::CallHooks hooks;
     hooks.endProcess = [] { std::_Exit(5); };
     calls::CallHandling handling({controls, sayer, settings, marrowby, dialogs, clock}, &box,
@@ -94,14 +97,16 @@ int main(int argc, char** argv)
         while (state.countdown > 0 && !state.callabandoned)
             clock.waitPass();
         controls.record.setDeviceActive(false);
-        handling.standby();
+        // A caller who hung up has had the standby already.
+        if (!state.callabandoned)
+            handling.standby();
+        ++handled;
         out(QStringLiteral("call handled"));
-        done = true;
     };
 
     emit box.activated(0);
     out(QStringLiteral("ready ") + server.socketPath());
-    while (!done)
+    while (handled < calls)
         clock.waitPass();
     platform::waitMs(clock, 500); // lets the companion read the end of the call
     return 0;
