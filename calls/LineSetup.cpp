@@ -58,13 +58,45 @@ void LineSetup::ComboDevice_Click(int index)
     m_settings.set(shell::keys::modem, QString::number(line.DeviceID()));
     m_settings.set(shell::keys::modemname, line.DeviceName());
     Command1_Click();
-    m_sayer.say(QStringLiteral("The modem you selected, is okay!"));
+    if (line.DeviceActive()) {
+        m_sayer.say(QStringLiteral("The modem you selected, is okay!"));
+        return;
+    }
+    // Said to be okay only when it is: otherwise the user learns why the line did not open.
+    const long error = m_openResult != 0 ? m_openResult : line.DeviceLastError();
+    m_dialogs.messageBox(openFailure(error), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
+                         platform::Dialogs::applicationTitle());
+}
+
+QString LineSetup::openFailure(long error)
+{
+    QString why;
+    switch (error) {
+    // The codes the SIP lines report (see the README).
+    case 101:
+        why = QStringLiteral("another program uses its network port");
+        break;
+    case 102:
+        why = QStringLiteral("the registrar refused the account (check the user and the password)");
+        break;
+    case 103:
+        why = QStringLiteral("the registrar cannot be reached");
+        break;
+    case 104:
+        why = QStringLiteral("the network is gone");
+        break;
+    default:
+        why = QStringLiteral("the line reported error %1").arg(error);
+        break;
+    }
+    return QStringLiteral("The modem you selected could not be opened: ") + why + QLatin1Char('.');
 }
 
 void LineSetup::Command1_Click()
 {
     auto& c = m_controls;
     c.line.setDeviceActive(true);
+    m_openResult = c.line.LastError();
     if (c.line.WavePlayDeviceAvailable())
         c.play.setDeviceID(c.line.WavePlayDeviceID());
     if (c.line.PhoneDeviceAvailable())

@@ -26,6 +26,8 @@ public:
     void rearmPrivileges();
 
     static constexpr const char* kInitialText = "Please select a modem from this list";
+    // What the user is told of a line that did not open, by the error it gave.
+    static QString openFailure(long error);
 
 private:
     platform::line::LineControls& m_controls;
@@ -34,6 +36,7 @@ private:
     shell::SettingsStore& m_settings;
     platform::Dialogs& m_dialogs;
     const CallHooks& m_hooks;
+    long m_openResult = 0; // of START's open
 };
 
 } // namespace calls

@@ -5,6 +5,8 @@
 #include "shell/Version.h"
 #include "shell/frm_main.h"
 
+#include <QComboBox>
+
 #include <cmath>
 
 namespace shell {
@@ -105,7 +107,21 @@ void StartUp::firstRunOrLine()
 {
     MainWindowControls& c = m_w.controls();
     const QString modem = m_ctx.store.get(keys::modem);
-    if (modem.isEmpty()) {
+    std::optional<double> id = number(modem);
+    // The stored index must still name the stored line (accounts come and go): the line is found
+    // by its name, and a line no longer there is set up again as on a first run.
+    const QString storedName = m_ctx.store.get(keys::modemname);
+    bool lineGone = false;
+    if (!modem.isEmpty() && !storedName.isEmpty()) {
+        QComboBox* box = c.settings1.ComboDevice;
+        const bool sameLine = id && std::fabs(*id) < 2147483647.0 && box->itemText(int(std::lround(*id))) == storedName;
+        if (!sameLine) {
+            const int found = box->findText(storedName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            lineGone = found < 0;
+            id = found;
+        }
+    }
+    if (modem.isEmpty() || lineGone) {
         c.SSTab1->setCurrentIndex(1);
         m_ports.sayer->say(QStringLiteral("You need to set up Orvanto for the first time!"));
         m_ctx.dialogs.messageBox(QStringLiteral("Before you can use this software, you need to select your modem from the modems "
@@ -114,7 +130,7 @@ void StartUp::firstRunOrLine()
                                  platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
         return;
     }
-    if (const auto id = number(modem); id && std::fabs(*id) < 2147483647.0)
+    if (id && std::fabs(*id) < 2147483647.0)
         m_ports.line->setDeviceId(int(std::lround(*id)));
     c.settings1.ComboDevice->setEditText(m_ctx.store.get(keys::modemname));
     c.settings1.Command1->click(); // START

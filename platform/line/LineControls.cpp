@@ -56,6 +56,12 @@ void etLine::setDeviceActive(bool active)
     }
 }
 
+long etLine::DeviceLastError() const
+{
+    auto* d = device();
+    return d ? d->lastError() : kLineOk;
+}
+
 bool etLine::PrivilegeOwner() const
 {
     auto* d = device();

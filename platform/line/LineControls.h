@@ -29,6 +29,8 @@ public:
     bool DeviceActive() const;
     void setDeviceActive(bool active);
     long LastError() const { return m_lastError; }
+    // Why the selected device cannot work now (its own LastError, see LineDevice), or 0.
+    long DeviceLastError() const;
 
     // The privileges the line opens with; while open they read False once the line lost them.
     bool PrivilegeOwner() const;

@@ -15,15 +15,35 @@ TEST_F(CallsFixture, TheDeviceBoxListsTheLinesInDeviceOrderUnderItsInitialText)
               "Select the modem you wish to use from this list. The modem will be initialised after selection");
 }
 
-TEST_F(CallsFixture, TheFirstPickOpensTheLineWithoutAnyCheckEvenWhenTheOpenFails)
+// The choice is stored either way; "okay" is said only for a line that opened, and a line that
+// did not is explained in a box by its reason.
+TEST_F(CallsFixture, APickOfALineThatDoesNotOpenIsExplainedNotCalledOkay)
 {
-    line.setOpenError(kLineErrFailed);
-    line.setCloseError(kLineErrIncompatible); // never reached: nothing was open
+    const std::pair<LineResult, const char*> cases[] = {
+        {101, "The modem you selected could not be opened: another program uses its network port."},
+        {102, "The modem you selected could not be opened: the registrar refused the account (check the user and the password)."},
+        {103, "The modem you selected could not be opened: the registrar cannot be reached."},
+        {104, "The modem you selected could not be opened: the network is gone."},
+        {kLineErrFailed, "The modem you selected could not be opened: the line reported error 1."},
+    };
+    for (auto [error, text] : cases) {
+        line.setOpenError(error);
+        sayer.said.clear();
+        const size_t boxes = dialogs.shown().size();
+        emit ComboDevice.activated(0);
+        EXPECT_FALSE(controls.line.DeviceActive());
+        ASSERT_EQ(dialogs.shown().size(), boxes + 1);
+        EXPECT_EQ(dialogs.shown().back().text, text);
+        EXPECT_EQ(dialogs.shown().back().title, "Orvanto");
+        EXPECT_TRUE(sayer.said.empty());
+        EXPECT_EQ(settings.get(shell::keys::modem), "0");
+        EXPECT_EQ(settings.get(shell::keys::modemname), "Orvanto simulated line");
+        calls->Timer2_Timer();
+        EXPECT_TRUE(l1.isHidden()) << "the lamp stays dark";
+    }
+    line.setOpenError(kLineOk);
     emit ComboDevice.activated(0);
-    EXPECT_FALSE(controls.line.DeviceActive());
-    EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(settings.get(shell::keys::modem), "0");
-    EXPECT_EQ(settings.get(shell::keys::modemname), "Orvanto simulated line");
+    EXPECT_TRUE(controls.line.DeviceActive());
     EXPECT_EQ(sayer.said, (std::vector<QString>{"The modem you selected, is okay!"}));
     EXPECT_EQ(processEnded, 0);
 }

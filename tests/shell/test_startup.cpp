@@ -245,3 +245,26 @@ TEST_F(StartUpTest, HiddenSettingIsAppliedAtTheFirstTimerTickNotAtStartUp)
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(journal.count("updatecheck"), 2);
 }
+
+// A stored index that no longer names the stored line: the line is opened by its name, or, when
+// no line has that name any more, the program starts as on a first run.
+TEST_F(StartUpTest, TheStoredLineIsFoundByItsNameNotByAStaleIndex)
+{
+    setData("modem", "0");
+    setData("modemname", "Voice Modem C");
+    started();
+    EXPECT_TRUE(journal.has("line.DeviceID=2"));
+    EXPECT_TRUE(journal.has("line.START"));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(StartUpTest, AStoredLineThatIsGoneIsSetUpAgainAsOnAFirstRun)
+{
+    setData("modem", "1");
+    setData("modemname", "SIP account Removed");
+    started();
+    EXPECT_FALSE(journal.has("line.START"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, kSetUpText);
+    EXPECT_EQ(c().SSTab1->currentIndex(), 1);
+}
