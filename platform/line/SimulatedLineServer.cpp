@@ -37,6 +37,8 @@ SimulatedLineServer::SimulatedLineServer(Clock& clock, SimulatedLine& line, QStr
 SimulatedLineServer::~SimulatedLineServer()
 {
     *m_alive = false;
+    if (m_stopTask)
+        m_clock.cancel(m_stopTask);
     stopListening();
 }
 
@@ -54,10 +56,23 @@ bool SimulatedLineServer::isListening() const { return m_server && m_server->isL
 
 void SimulatedLineServer::lineAction(const QString& action)
 {
-    if (action == QLatin1String("line open"))
+    if (action == QLatin1String("line open")) {
+        if (m_stopTask)
+            m_clock.cancel(m_stopTask);
+        m_stopTask = 0;
         listen();
-    else if (action == QLatin1String("line closed"))
-        stopListening();
+    } else if (action == QLatin1String("line closed") && !m_stopTask) {
+        // The program closes and reopens its line after every call: a caller in that second is
+        // told busy, not that no program is there.
+        std::weak_ptr<bool> alive = m_alive;
+        m_stopTask = m_clock.schedule(kReopenGraceMs, [this, alive] {
+            if (alive.expired())
+                return;
+            m_stopTask = 0;
+            if (!m_line.isOpen())
+                stopListening();
+        });
+    }
     if (m_call && !m_call->isFinished()) {
         send({{"event", action}});
         m_call->lineAction(action);

@@ -15,9 +15,9 @@ class QLocalSocket;
 namespace platform::line {
 
 // Lets the companion command place calls on the running program's simulated line. It listens on a
-// local socket in a folder only the user can enter (0700, socket 0600) while the line is open,
-// takes one call script per connection, and sends back every line event and, at the end, what the
-// caller heard.
+// local socket in a folder only the user can enter (0700, socket 0600) while the line is open (and
+// through the short close after each call), takes one call script per connection, and sends back
+// every line event and, at the end, what the caller heard.
 //
 // Protocol: newline-separated JSON objects. Client: {"call": <CallScript>}. Server: {"event": text}
 // for each event, then {"heard": <base64 line PCM>} and {"end": "call over"}; or only {"end":
@@ -35,6 +35,7 @@ public:
     static QString defaultFolder();
     static QString socketName() { return QStringLiteral("line.sock"); }
     static constexpr qint64 kRequestWaitMs = 10'000;
+    static constexpr qint64 kReopenGraceMs = 5'000;
     // A client that lets more than this of the call's events go unread is gone.
     static constexpr qint64 kMaxUnreadBytes = 1024 * 1024;
     QString socketPath() const;
@@ -62,6 +63,7 @@ private:
     QPointer<QLocalSocket> m_client;
     QByteArray m_buffer;
     TaskId m_idleTask = 0;
+    TaskId m_stopTask = 0;
     std::unique_ptr<ScriptedCall> m_call;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
