@@ -3,6 +3,10 @@
 #include "RoadFixture.h"
 #include "platform/character/SpeechText.h"
 
+#include <QRegularExpression>
+
+#include <random>
+
 using platform::line::CallerId;
 using CallState = platform::line::SimulatedLine::CallState;
 
@@ -267,4 +271,33 @@ TEST_F(RoadFixture, AMessageFromAnOddCallerNumberIsStoredAndPlaysBack)
         EXPECT_TRUE(rec->display().lab_number()->text().startsWith("01")) << rec->display().lab_number()->text().toStdString();
         clock.advance(60'000);
     }
+}
+
+// Forty callers in a row, each hanging up at a random moment of its call: every one is answered
+// on ring 2 and logged, and the line is back in standby after each.
+TEST_F(RoadFixture, FortyCallersHangingUpAtRandomMomentsAreAllAnswered)
+{
+    settings.set(shell::keys::transfer, "5");
+    std::mt19937 random(20261219);
+    for (int n = 1; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        const qint64 hangUpAfterMs = std::uniform_int_distribution<qint64>(0, 40'000)(random);
+        answerMs = clock.elapsedMs() + 3300;
+        keyAt(4, "0123#");
+        keyAt(15, "1");
+        line.offerCall();
+        line.ring();
+        line.deliverCallerId(withheld());
+        clock.advance(3000);
+        line.ring();
+        clock.advance(300);
+        ASSERT_EQ(answers(), n);
+        clock.advance(hangUpAfterMs);
+        line.callerHangsUp();
+        clock.advance(2000);
+        EXPECT_FALSE(state().incall) << "hung up " << hangUpAfterMs << " ms after the answer";
+        EXPECT_TRUE(line.isOpen());
+        clock.advance(30'000); // the first caller's keys, if any are left, meet no call
+    }
+    EXPECT_EQ(log().filter(QRegularExpression("^Withheld, on ")).size(), 40);
 }
