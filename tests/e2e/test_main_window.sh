@@ -91,7 +91,7 @@ settings=$XDG_CONFIG_HOME/orvanto/settings.ini
 [ -f "$settings" ] || fail "no settings written"
 # QSettings keeps application "withheld" as the INI section, "data\key" inside it.
 grep -qi '^data\\zarlyused=1' "$settings" || fail "first start did not mark the character as chosen"
-sed -i 's/^\[withheld\]$/[withheld]\ndata\\modem=0\ndata\\modemname=Voice Modem/' "$settings"
+sed -i 's/^\[withheld\]$/[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line/' "$settings"
 "$program" >"$scratch/later.log" 2>&1 &
 later=$!
 e2e_pids+=($later)
