@@ -30,7 +30,7 @@ tone(sys.argv[1] + "/caller.wav", 16000, 6, 1000, 12000)  # another rate: the li
 PY
 
 "$build/tests/orvanto-line-host" --settings "$scratch/settings.ini" --prompt "$scratch/prompt.wav" \
-  --record "$scratch/1-1-0123456.wav" --record-seconds 4 --calls 4 >"$scratch/host.log" 2>&1 &
+  --record "$scratch/1-1-0123456.wav" --record-seconds 4 --calls 5 >"$scratch/host.log" 2>&1 &
 host_pid=$!
 sock=$XDG_RUNTIME_DIR/orvanto/line.sock
 for _ in $(seq 100); do [ -S "$sock" ] && break; sleep 0.1; done
@@ -57,10 +57,14 @@ cp "$scratch/1-1-0123456.wav" "$scratch/first.wav"
 wait_for() { for _ in $(seq 300); do grep -qF "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 # Waits (up to 10 s) until the host has handled n calls.
 handled() { for _ in $(seq 100); do [ "$(grep -c "call handled" "$scratch/host.log")" -ge "$1" ] && return 0; sleep 0.1; done; return 1; }
-call_ok() { # a normal call: answered, recorded, ended by the program
-  local log=$1; shift
-  timeout 60 "$build/bin/orvanto-call" --rings 6 --ring-interval 1 "$@" >"$log" \
-    || { cat "$log" >&2; fail "a normal call did not end cleanly"; }
+call_ok() { # a normal call: answered, recorded, ended by the program (busy while it ends the last one)
+  local log=$1 rc; shift
+  for _ in $(seq 50); do
+    set +e; timeout 60 "$build/bin/orvanto-call" --rings 6 --ring-interval 1 "$@" >"$log"; rc=$?; set -e
+    [ "$rc" = 5 ] || break
+    sleep 0.2
+  done
+  [ "$rc" = 0 ] || { cat "$log" >&2; fail "a normal call did not end cleanly"; }
   grep -qF "answered" "$log" && grep -qF "end: call over" "$log" || { cat "$log" >&2; fail "a normal call went wrong"; }
 }
 
@@ -108,10 +112,25 @@ reply, _ = talk(256 * 1024 * 1024, 60)
 assert "refused: the request is too large" in reply, reply
 reply, took = talk(0, 20)
 assert "refused: no request within 10 seconds" in reply and 9 <= took <= 15, (reply, took)
-print("oversized and silent requests refused")
+# A caller who keeps sending after its request: the call runs, what it sends is dropped.
+s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1])
+s.sendall(b'{"call":{"maxRings":6,"ringIntervalMs":1000}}\n')
+s.setblocking(False)
+junk, sent, got, start = b"y" * 65536, 0, b"", time.time()
+while b"call over" not in got and time.time() - start < 60:
+    r, w, _ = select.select([s], [s] if sent < 64 * 1024 * 1024 else [], [], 0.5)
+    if r:
+        data = s.recv(1 << 20)
+        if not data: break
+        got += data
+    if w:
+        try: sent += s.send(junk)
+        except (BrokenPipeError, ConnectionResetError): break
+assert b"answered" in got and b"call over" in got, got[-300:]
+print("oversized and silent requests refused; %d MB sent during a call dropped" % (sent >> 20))
 PY
 after=$(rss)
-echo "host memory: $before kB before, $after kB after the oversized request"
+echo "host memory: $before kB before, $after kB after the oversized, silent and noisy clients"
 [ $((after - before)) -lt 16384 ] || fail "the host's memory grew from $before kB to $after kB"
 
 call_ok "$scratch/last.log" --number 0555
