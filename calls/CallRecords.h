@@ -26,8 +26,12 @@ public:
     virtual void closePopup() = 0;
     virtual void showNewCallCount(int count) = 0;
     virtual void checkmessages() = 0;
-    // The first free new-message number from 1 to 98; 99 when every one is taken.
-    virtual int nextNewMessageNumber() = 0;
+    // Holds the first free new-message number for a recording from this caller and gives the file to record into
+    // (in the program folder); the number stays held, and no close-up of the store passes it, until
+    // releaseNewMessage. Empty when every number from 1 to 98 is taken.
+    virtual QString reserveNewMessage(const QString& callerNumber) = 0;
+    // The recording into file has ended (with or without audio, the caller gone or not): the hold ends.
+    virtual void releaseNewMessage(const QString& file) = 0;
 };
 
 } // namespace calls

@@ -506,8 +506,8 @@ void CallRoad::leavemessage()
     if (s.countdown == 0)
         return standby();
 
-    const int n = m_records.nextNewMessageNumber();
-    if (n >= 99) {
+    const QString file = m_records.reserveNewMessage(s.callernumber);
+    if (file.isEmpty()) {
         standby();
         m_sayer.say(QStringLiteral("No more room left for messages!"));
         m_dialogs.messageBox(QStringLiteral("No more room for messages, sorry!"), MsgIcon::Critical, MsgButtons::Ok,
@@ -516,10 +516,8 @@ void CallRoad::leavemessage()
         standby();
         return;
     }
-    const QString file = Files::join(m_folder, QStringLiteral("1-%1-").arg(n) + Files::safeNamePart(s.callernumber) +
-                                                   QStringLiteral(".wav"));
     if (s.callabandoned)
-        return;
+        return m_records.releaseNewMessage(file);
     if (m_hooks.showMainWindow)
         m_hooks.showMainWindow();
     if (record.DeviceActive())
@@ -532,6 +530,7 @@ void CallRoad::leavemessage()
         m_clock.waitPass();
     s.countdown = 0;
     record.setDeviceActive(false);
+    m_records.releaseNewMessage(file);
     m_records.checkmessages();
     if (!s.callabandoned) {
         if (m_hooks.showMainWindow)

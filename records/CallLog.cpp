@@ -29,12 +29,10 @@ QString CallLog::stamp() const
 
 void CallLog::append(const QStringList& lines)
 {
-    QByteArray bytes;
+    QStringList single;
     for (const QString& l : lines)
-        bytes += platform::Files::singleLine(l).toUtf8() + "\r\n";
-    QFile file(path());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(bytes);
+        single << platform::Files::singleLine(l);
+    platform::Files::appendLines(path(), single);
 }
 
 void CallLog::appendCallerLines(const QStringList& callerTexts)
@@ -62,9 +60,14 @@ void CallLog::fill(Form form)
             m_list->setPlainText(QStringLiteral("No call data"));
         return;
     }
+    const QStringList lines = platform::Files::readLines(*existing);
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
     QString text;
-    for (const QString& line : platform::Files::readLines(*existing))
-        text = line + QStringLiteral("\r\n") + text;
+    text.reserve(size);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        text += *it + QStringLiteral("\r\n");
     m_list->setPlainText(text);
 }
 

@@ -17,14 +17,17 @@ public:
     void showPopup(const QString& picturePath, const QString& caption) override
     {
         CallerPopup& popup = m_records.display();
-        popup.setPicture(picturePath);
+        // A missing picture (withheld.gif among them) shows the default picture.
+        if (!popup.setPicture(picturePath))
+            popup.setPicture(m_records.defaultPicture());
         popup.setCaption(caption);
         popup.show();
     }
     void closePopup() override { m_records.closeDisplay(); }
     void showNewCallCount(int count) override { m_records.showNewCalls(count); }
     void checkmessages() override { m_records.checkmessages(); }
-    int nextNewMessageNumber() override { return m_records.freeNewMessageNumber().value_or(99); }
+    QString reserveNewMessage(const QString& callerNumber) override { return m_records.reserveNewMessage(callerNumber); }
+    void releaseNewMessage(const QString& file) override { m_records.releaseNewMessage(file); }
 
 private:
     Records& m_records;

@@ -88,13 +88,14 @@ void FolderCallRecords::checkmessages()
         onCheckmessages();
 }
 
-int FolderCallRecords::nextNewMessageNumber()
+QString FolderCallRecords::reserveNewMessage(const QString& callerNumber)
 {
     for (int n = 1; n <= 98; ++n) {
         if (Files::listPattern(m_folder, QStringLiteral("1-%1-*.wav").arg(n)).isEmpty())
-            return n;
+            return Files::join(m_folder, QStringLiteral("1-%1-").arg(n) + Files::safeNamePart(callerNumber) +
+                                             QStringLiteral(".wav"));
     }
-    return 99;
+    return {};
 }
 
 } // namespace calls

@@ -28,7 +28,8 @@ public:
     void closePopup() override;
     void showNewCallCount(int count) override;
     void checkmessages() override;
-    int nextNewMessageNumber() override;
+    QString reserveNewMessage(const QString& callerNumber) override;
+    void releaseNewMessage(const QString&) override {}
 
     // The log line of one caller text at the clock's present time.
     QString logLine(const QString& callerText) const;

@@ -111,17 +111,17 @@ TEST_F(RecordsTest, AddCleansTheNumberAppendsAndReloadsTheSortedList)
     EXPECT_EQ(dialogs.shown().size(), 5u);
 }
 
-TEST_F(RecordsTest, DeleteRemovesEveryLineHoldingTheNumberThroughTheScratchFile)
+TEST_F(RecordsTest, DeleteRemovesOnlyTheContactsOwnLinesThroughTheScratchFile)
 {
-    touch("directory.ini", "23,Ann\r\n123,Ben\r\n456,Cy\r\n");
+    touch("directory.ini", "23,Ann\r\n123,Ben\r\n456,Cy 23\r\n2-3,Ann again\r\n");
     touch("tempdir.txt", "leftover\r\n");
     rec->loadcontacts();
-    ASSERT_EQ(contacts.count(), 3);
+    ASSERT_EQ(contacts.count(), 4);
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: 23, Name: Ann"));
     Command29.click();
-    EXPECT_EQ(folder.read("directory.ini"), "456,Cy\r\n");
+    EXPECT_EQ(folder.read("directory.ini"), "123,Ben\r\n456,Cy 23\r\n");
     EXPECT_FALSE(QFile::exists(folder.file("tempdir.txt")));
-    EXPECT_EQ(contactItems(contacts), QStringList{"Number: 456, Name: Cy"});
+    EXPECT_EQ(contactItems(contacts), (QStringList{"Number: 123, Name: Ben", "Number: 456, Name: Cy 23"}));
     EXPECT_EQ(sayer.said, std::vector<QString>{"Deleted"});
 }
 
@@ -138,11 +138,11 @@ TEST_F(RecordsTest, DeleteWithoutAHighlightedEntryOnlyShowsTheHint)
     EXPECT_EQ(folder.read("directory.ini"), "23,Ann\r\n");
 }
 
-TEST_F(RecordsTest, DeleteOfAnEntryWithAnEmptyNumberKeepsEveryLine)
+TEST_F(RecordsTest, DeleteOfAnEntryWithAnEmptyNumberRemovesOnlyThatEntry)
 {
     touch("directory.ini", ",Nobody\r\n23,Ann\r\n");
     rec->loadcontacts();
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: , Name: Nobody"));
     Command29.click();
-    EXPECT_EQ(folder.read("directory.ini"), ",Nobody\r\n23,Ann\r\n");
+    EXPECT_EQ(folder.read("directory.ini"), "23,Ann\r\n");
 }
