@@ -40,6 +40,8 @@ public:
 class RecordsPort {
 public:
     virtual ~RecordsPort() = default;
+    // Puts right what an earlier run left of the new messages (a recording left open, a gap).
+    virtual void tidyMessages() {}
     virtual void checkmessages() {}
     // Fills txt_reccalls from calls.txt (start-up clears the box first).
     virtual void fillCallsList() {}

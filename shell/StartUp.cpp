@@ -47,6 +47,7 @@ void StartUp::run()
     m_ports.character->setGestureCount(1); // 7
     restoreOptions(); // 8, 9
     m_ports.call->setCallAbandoned(true); // 10
+    m_ports.records->tidyMessages();
     m_ports.records->checkmessages(); // 11
     c.calls.txt_reccalls->clear(); // 12
     m_ports.records->fillCallsList();
