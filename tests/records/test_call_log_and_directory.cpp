@@ -48,6 +48,27 @@ TEST_F(RecordsTest, LoggedLinesCarryTheCallerTextDateAndTimeAndRefreshTheList)
     EXPECT_EQ(listLines(calls).size(), 4);
 }
 
+TEST_F(RecordsTest, ARefreshAlwaysShowsTheWholeLogWhateverHappenedToTheListOrTheFile)
+{
+    touch("calls.txt", "A\r\n");
+    rec->fillCallsList();
+    rec->logKeyedNumber("1");
+    EXPECT_EQ(listLines(calls).size(), 2);
+    calls.insertPlainText("typed"); // what the user types goes at the next refill
+    rec->logKeyedNumber("2");
+    EXPECT_EQ(listLines(calls).size(), 3);
+    EXPECT_FALSE(calls.toPlainText().contains("typed"));
+    const QByteArray longLine(300, 'w');
+    touch("calls.txt", "X\r\n" + longLine + "\r\n"); // rewritten by someone else, and longer
+    rec->callLog().fill(records::CallLog::Form::Refresh);
+    EXPECT_EQ(listLines(calls), (QStringList{QString::fromLatin1(longLine), "X"}));
+    touch("calls.txt", "no end"); // a refill after a line without its end
+    rec->callLog().fill(records::CallLog::Form::Refresh);
+    rec->logKeyedNumber("3");
+    EXPECT_EQ(listLines(calls).size(), 2);
+    EXPECT_EQ(listLines(calls).last(), "no end");
+}
+
 TEST_F(RecordsTest, RefreshOfAMissingLogLeavesTheListEmpty)
 {
     calls.setPlainText("old");
