@@ -70,6 +70,9 @@ public:
     virtual void setIcon(const QPixmap&) {}
     virtual void showMenu() {}
     virtual void unload() {}
+    // Whether the icon sits in a notification area the user can reach; without one, hiding the window
+    // would leave no way back to it.
+    virtual bool areaAvailable() { return false; }
 };
 
 // The update check and download.

@@ -61,6 +61,8 @@ public:
     void m_frmSysTray_SysTrayMouseDown(Qt::MouseButton button);
 
     void Timer_hide_Timer();
+    // Hides the window to the notification area and stores it, when there is one to come back from.
+    void hideToTray();
 
     // Geometry in twips, as the program reads and sets it.
     double leftTw() const { return m_left; }
