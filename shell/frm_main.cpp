@@ -109,6 +109,16 @@ void frm_main::unload()
     hide();
 }
 
+void frm_main::endSession()
+{
+    if (m_unloaded || m_ending)
+        return;
+    m_ending = true; // a second request during the shut-down's own waits changes nothing
+    ShutDown(*this, m_ctx, m_ports).run(false);
+    m_unloaded = true;
+    hide();
+}
+
 void frm_main::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)

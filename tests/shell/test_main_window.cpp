@@ -310,6 +310,17 @@ TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
     EXPECT_EQ(journal.entries, (QStringList{"standby", "tray.unload", "line.close", "end process"}));
 }
 
+TEST_F(MainWindowTest, AnEndOfTheSessionRunsTheShutDownPathOnceWithoutAsking)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    update.isDownloading = true; // nothing is refused, and no box waits for an answer
+    w.endSession();
+    w.endSession();
+    EXPECT_EQ(journal.entries, (QStringList{"standby", "tray.unload", "line.close", "end process"}));
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_F(MainWindowTest, ExitWritesTheEarlierTopOnlyWhenExpandingHadMovedTheWindowUp)
 {
     frm_main& w = shrunkAt(1000, 2000);
