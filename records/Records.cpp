@@ -1,12 +1,25 @@
 #include "records/Records.h"
 
 #include "platform/Files.h"
+#include "platform/WavFile.h"
 #include "records/MessageStore.h"
-#include "records/RecordingRepair.h"
 
 #include <QFile>
+#include <QtEndian>
 
 namespace records {
+
+namespace {
+// Whether the RIFF size agrees with the file's length, as it does once a writer has closed it.
+bool sizesMatch(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = file.read(8);
+    return head.size() == 8 && qFromLittleEndian<quint32>(head.constData() + 4) == quint64(file.size() - 8);
+}
+} // namespace
 
 Records::Records(Deps deps, RecordsWidgets w)
     : m_d(std::move(deps)),
@@ -51,8 +64,11 @@ void Records::tidyMessages()
     const MessageStore fresh(m_d.programFolder, 1, &m_holds);
     for (const QString& name : platform::Files::listPattern(m_d.programFolder, QStringLiteral("1-*-*.wav"))) {
         const QString path = platform::Files::join(m_d.programFolder, name);
-        if (repairRecording(path) == RecordingState::NoAudio)
+        const qint64 audio = platform::WavFile::audioBytes(path);
+        if (audio == 0)
             QFile::remove(path);
+        else if (audio > 0 && !sizesMatch(path))
+            platform::WavFile::repairSizes(path);
     }
     fresh.closeUp();
 }
