@@ -79,10 +79,12 @@ QStringList Files::listPattern(const QString& folder, const QString& pattern)
 bool Files::appendLines(const QString& path, const QStringList& lines)
 {
     QFile file(resolve(path));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+    // A file that may be appended to but not read gets its lines as they are.
+    const bool readable = file.open(QIODevice::ReadWrite | QIODevice::Append);
+    if (!readable && !file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     QByteArray bytes;
-    if (file.size() > 0) {
+    if (readable && file.size() > 0) {
         char last = 0;
         if (!file.seek(file.size() - 1) || file.read(&last, 1) != 1)
             return false;
