@@ -17,11 +17,42 @@
 #include "platform/web/XdgDesktopShell.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QDir>
 #include <QFileInfo>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// SIGTERM, SIGINT and SIGHUP only write a byte here; the event loop reads it and shuts down.
+int g_endRequests[2] = {-1, -1};
+
+void requestEnd(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_endRequests[1], &byte, 1);
+}
+
+bool catchEndSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_endRequests) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = requestEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    return true;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,6 +94,22 @@ int main(int argc, char** argv)
     shell::Program program(context, {&simulated, &sip}, {}, {&trayShell, &http, &desktop, QDir::homePath()});
     shell::frm_main& mainWindow = program.mainWindow();
     dialogs.setParent(&mainWindow);
+
+    // Ending politely (kill, Ctrl+C, the terminal or the session going) runs the shut-down path: the
+    // call ends, the line is closed, and a recording under way is kept whole.
+    std::unique_ptr<QSocketNotifier> endNotifier;
+    if (catchEndSignals()) {
+        endNotifier = std::make_unique<QSocketNotifier>(g_endRequests[0], QSocketNotifier::Read);
+        QObject::connect(endNotifier.get(), &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
+            char bytes[16];
+            while (::read(g_endRequests[0], bytes, sizeof bytes) > 0) {
+            }
+            mainWindow.endSession();
+        });
+    }
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, [&mainWindow](QSessionManager&) {
+        mainWindow.endSession();
+    });
     shell::frm_splash splash(clock, instance, programFolder, [&] {
         mainWindow.openDdeSource(dde);
         mainWindow.loadAndShow();

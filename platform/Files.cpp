@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -75,14 +76,103 @@ QStringList Files::listPattern(const QString& folder, const QString& pattern)
     return out;
 }
 
-bool Files::appendLine(const QString& path, const QString& line)
+bool Files::appendLines(const QString& path, const QStringList& lines)
 {
     QFile file(resolve(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A file that may be appended to but not read gets its lines as they are.
+    const bool readable = file.open(QIODevice::ReadWrite | QIODevice::Append);
+    if (!readable && !file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const QByteArray bytes = line.toUtf8() + "\r\n";
+    QByteArray bytes;
+    if (readable && file.size() > 0) {
+        char last = 0;
+        if (!file.seek(file.size() - 1) || file.read(&last, 1) != 1)
+            return false;
+        if (last != '\n')
+            bytes += "\r\n";
+    }
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
     const bool ok = file.write(bytes) == bytes.size();
     return file.flush() && ok;
+}
+
+QList<QByteArray> Files::readRawLines(const QString& path)
+{
+    const auto found = findExisting(path);
+    if (!found)
+        return {};
+    QFile file(*found);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    while (from < all.size()) {
+        const qsizetype end = all.indexOf('\n', from);
+        const qsizetype next = end < 0 ? all.size() : end + 1;
+        lines << all.mid(from, next - from);
+        from = next;
+    }
+    return lines;
+}
+
+namespace {
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    qsizetype written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size_t(size - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+void syncFolderOf(const QString& path)
+{
+    const int dirFd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+} // namespace
+
+bool Files::renameOver(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncFolderOf(to);
+    return true;
+}
+
+bool Files::copyDurably(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray toName = QFile::encodeName(to);
+    const int fd = ::open(toName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    while (ok && !source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        ok = source.error() == QFileDevice::NoError && writeAll(fd, block.constData(), block.size());
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(toName.constData());
+        return false;
+    }
+    syncFolderOf(to);
+    return true;
 }
 
 QStringList Files::readLines(const QString& path)
@@ -118,28 +208,17 @@ bool Files::replaceAtomically(const QString& path, const QByteArray& content, co
     const int fd = ::open(scratchName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    qsizetype written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        written += n;
-    }
-    const bool ok = written == content.size() && ::fsync(fd) == 0;
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    const bool ok = writeAll(fd, content.constData(), content.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok || std::rename(scratchName.constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(scratch);
         return false;
     }
     // Make the rename itself durable.
-    const int dirFd = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolderOf(target);
     return true;
 }
 

@@ -30,13 +30,26 @@ public:
     // names only, sorted.
     static QStringList listPattern(const QString& folder, const QString& pattern);
 
-    // Appends line and CR LF, creating the file when needed. Returns false when it could not be written.
-    static bool appendLine(const QString& path, const QString& line);
+    // Appends line and CR LF, creating the file when needed; a last line without its end gets one
+    // first. Returns false when it could not be written.
+    static bool appendLine(const QString& path, const QString& line) { return appendLines(path, {line}); }
+    // appendLine for several lines, in one write.
+    static bool appendLines(const QString& path, const QStringList& lines);
     // Lines of a CR LF (or LF) text file, without their ends; empty when it cannot be read.
     static QStringList readLines(const QString& path);
 
+    // The file's lines as stored, each with its own line end (the last may have none).
+    static QList<QByteArray> readRawLines(const QString& path);
+    // Copies a file to a new name (never over an existing file) and flushes the copy to disk before
+    // it reports success; a failed copy leaves nothing behind.
+    static bool copyDurably(const QString& from, const QString& to);
+
+    // Renames from over to, replacing it in one step, and makes the rename durable.
+    static bool renameOver(const QString& from, const QString& to);
+
     // Writes content to scratchPath (or a hidden sibling when none is given), flushes it to disk and
-    // renames it over path: a crash leaves the old file or the new one whole, never a mix.
+    // renames it over path: a crash leaves the old file or the new one whole, never a mix. The new file
+    // keeps the permissions of the one it replaces.
     static bool replaceAtomically(const QString& path, const QByteArray& content, const QString& scratchPath = {});
 
     // A caller's text made safe as part of a file name: no folder separators, no "." or ".." names,

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace records {
 
@@ -29,12 +31,10 @@ QString CallLog::stamp() const
 
 void CallLog::append(const QStringList& lines)
 {
-    QByteArray bytes;
+    QStringList single;
     for (const QString& l : lines)
-        bytes += platform::Files::singleLine(l).toUtf8() + "\r\n";
-    QFile file(path());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(bytes);
+        single << platform::Files::singleLine(l);
+    platform::Files::appendLines(path(), single);
 }
 
 void CallLog::appendCallerLines(const QStringList& callerTexts)
@@ -51,21 +51,80 @@ void CallLog::appendKeyedLine(const QString& keyedNumber)
     append({QStringLiteral(" keyed - ") + keyedNumber + stamp()});
 }
 
+namespace {
+// Lines newest first, each followed by CR LF, as the list shows them.
+QString newestFirst(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    qsizetype size = 0;
+    for (QString& l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        size += l.size() + 2;
+    }
+    QString text;
+    text.reserve(size);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        text += *it + QStringLiteral("\r\n");
+    return text;
+}
+
+constexpr qint64 kTailBytes = 256;
+} // namespace
+
+void CallLog::remember(QFile& file, qint64 size)
+{
+    m_shownBytes = size;
+    const qint64 from = qMax<qint64>(0, size - kTailBytes);
+    m_shownTail = file.seek(from) ? file.read(size - from) : QByteArray();
+    if (m_shownTail.size() != size - from)
+        forget();
+    m_list->document()->setModified(false);
+}
+
+bool CallLog::prependGrowth(QFile& file, qint64 size)
+{
+    if (m_shownBytes < 0 || size < m_shownBytes || m_list->document()->isModified())
+        return false;
+    if (m_shownBytes > 0 && !m_shownTail.endsWith('\n'))
+        return false;
+    const qint64 from = m_shownBytes - m_shownTail.size();
+    if (!file.seek(from) || file.read(m_shownTail.size()) != m_shownTail)
+        return false;
+    const QByteArray grown = file.read(size - m_shownBytes);
+    if (grown.size() != size - m_shownBytes)
+        return false;
+    QTextDocument* doc = m_list->document();
+    // No undo steps for what the program wrote, as for a whole refill.
+    doc->setUndoRedoEnabled(false);
+    QTextCursor(doc).insertText(newestFirst(grown));
+    doc->setUndoRedoEnabled(true);
+    return true;
+}
+
 void CallLog::fill(Form form)
 {
     if (!m_list)
         return;
-    m_list->setPlainText({});
     const auto existing = platform::Files::findExisting(path());
-    if (!existing) {
-        if (form == Form::List)
-            m_list->setPlainText(QStringLiteral("No call data"));
+    QFile file(existing.value_or(QString()));
+    if (!existing || !file.open(QIODevice::ReadOnly)) {
+        forget();
+        m_list->setPlainText(!existing && form == Form::List ? QStringLiteral("No call data") : QString());
         return;
     }
-    QString text;
-    for (const QString& line : platform::Files::readLines(*existing))
-        text = line + QStringLiteral("\r\n") + text;
-    m_list->setPlainText(text);
+    // A refill after an append adds only the new lines; the text is the same as a whole refill's.
+    const qint64 size = file.size();
+    if (form == Form::Refresh && prependGrowth(file, size)) {
+        remember(file, size);
+        return;
+    }
+    file.seek(0);
+    const QByteArray all = file.read(size);
+    m_list->setPlainText(newestFirst(all));
+    remember(file, all.size());
 }
 
 void CallLog::reset()

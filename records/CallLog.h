@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 
 #include <QPlainTextEdit>
+#include <QFile>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -36,12 +37,20 @@ public:
 private:
     QString path() const;
     void append(const QStringList& lines);
+    // After a refill the list shows the log's first m_shownBytes bytes, ending in m_shownTail.
+    void remember(QFile& file, qint64 size);
+    void forget() { m_shownBytes = -1; }
+    // Puts the lines the log gained since the last refill at the top of the list, when the list
+    // still shows that refill and the log only grew by whole lines; false when it cannot.
+    bool prependGrowth(QFile& file, qint64 size);
 
     platform::Clock& m_clock;
     platform::Dialogs& m_dialogs;
     character::Sayer& m_sayer;
     QString m_folder;
     QPlainTextEdit* m_list;
+    qint64 m_shownBytes = -1;
+    QByteArray m_shownTail;
 };
 
 } // namespace records

@@ -3,8 +3,6 @@
 #include "calls/CallRecords.h"
 #include "records/Records.h"
 
-#include <QFileInfo>
-
 namespace records {
 
 // The caller records as the call road asks for them.
@@ -19,25 +17,17 @@ public:
     void showPopup(const QString& picturePath, const QString& caption) override
     {
         CallerPopup& popup = m_records.display();
-        popup.setPicture(picturePath);
+        // A missing picture (withheld.gif among them) shows the default picture.
+        if (!popup.setPicture(picturePath))
+            popup.setPicture(m_records.defaultPicture());
         popup.setCaption(caption);
         popup.show();
     }
     void closePopup() override { m_records.closeDisplay(); }
     void showNewCallCount(int count) override { m_records.showNewCalls(count); }
     void checkmessages() override { m_records.checkmessages(); }
-    QString reserveNewMessage(const QString& callerNumber) override
-    {
-        const auto n = m_records.freeNewMessageNumber();
-        if (!n)
-            return {};
-        // "." ends the caller field of a message name, and the whole name must fit in 255 bytes.
-        QString caller = QString(callerNumber).replace(QLatin1Char('.'), QLatin1Char('_'));
-        while (QFileInfo(m_records.newMessagePath(*n, caller)).fileName().toUtf8().size() > 255)
-            caller.chop(1);
-        return m_records.newMessagePath(*n, caller);
-    }
-    void releaseNewMessage(const QString&) override {}
+    QString reserveNewMessage(const QString& callerNumber) override { return m_records.reserveNewMessage(callerNumber); }
+    void releaseNewMessage(const QString& file) override { m_records.releaseNewMessage(file); }
 
 private:
     Records& m_records;

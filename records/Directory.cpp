@@ -5,6 +5,20 @@
 
 namespace records {
 
+namespace {
+// What add makes of a typed number, and so what a stored number field is compared by.
+QString cleanNumber(QString number)
+{
+    return number.remove(QLatin1Char('-')).remove(QLatin1Char(' ')).remove(QLatin1Char(','));
+}
+
+QString numberField(const QString& line)
+{
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    return comma < 0 ? line : line.left(comma);
+}
+} // namespace
+
 Directory::Directory(platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder,
                      QListWidget* contacts, QPushButton* Command28, QPushButton* Command29)
     : m_dialogs(dialogs), m_sayer(sayer), m_folder(std::move(programFolder)), m_contacts(contacts)
@@ -54,14 +68,19 @@ void Directory::add()
                                               QStringLiteral("Telephone number"), {});
     if (answer.size() < 2)
         return;
-    QString number = answer;
-    number.remove(QLatin1Char('-')).remove(QLatin1Char(' ')).remove(QLatin1Char(','));
+    const QString number = cleanNumber(answer);
     const QString name = m_dialogs.inputBox(QStringLiteral("Please enter the name you wish to hear when ") + number +
                                                 QStringLiteral(" calls you."),
                                             QStringLiteral("Enter name"), {});
-    platform::Files::appendLine(path(), platform::Files::singleLine(number + QLatin1Char(',') + name));
+    const bool stored = platform::Files::appendLine(path(), platform::Files::singleLine(number + QLatin1Char(',') + name));
     loadcontacts();
-    m_sayer.say(QStringLiteral("Done"));
+    if (stored) {
+        m_sayer.say(QStringLiteral("Done"));
+        return;
+    }
+    m_sayer.say(QStringLiteral("I could not add that contact!"));
+    m_dialogs.messageBox(QStringLiteral("I couldn`t add that contact, because your contacts list could not be written."),
+                         platform::MsgIcon::Critical, platform::MsgButtons::Ok, {});
 }
 
 void Directory::remove()
@@ -79,9 +98,18 @@ void Directory::remove()
         const qsizetype comma = text.indexOf(QLatin1Char(','), blank + 1);
         number = comma < 0 ? text.mid(blank + 1) : text.mid(blank + 1, comma - blank - 1);
     }
-    removeLinesHolding(path(), fileIn(m_folder, QStringLiteral("tempdir.txt")), number);
-    m_sayer.say(QStringLiteral("Deleted"));
+    // Only the lines whose own number is this one: the contact's number may occur inside others.
+    const QString wanted = cleanNumber(number);
+    const auto isContact = [&wanted](const QString& line) { return cleanNumber(numberField(line)) == wanted; };
+    const bool gone = removeLines(path(), fileIn(m_folder, QStringLiteral("tempdir.txt")), isContact);
     loadcontacts();
+    if (gone) {
+        m_sayer.say(QStringLiteral("Deleted"));
+        return;
+    }
+    m_sayer.say(QStringLiteral("I could not delete that contact!"));
+    m_dialogs.messageBox(QStringLiteral("I couldn`t delete that contact, because your contacts list could not be rewritten."),
+                         platform::MsgIcon::Critical, platform::MsgButtons::Ok, {});
 }
 
 } // namespace records

@@ -33,8 +33,8 @@ void GreetingSounds::change(int row)
 {
     if (m_openNotes)
         m_openNotes(fileIn(m_folder, QStringLiteral("notes.txt")));
-    m_dialogs.openFile(QStringLiteral("Wav files (*.wav)|*.wav"), {});
-    const QString chosen = m_dialogs.lastFileName();
+    // Only the file chosen in this dialog: Cancel changes nothing.
+    const QString chosen = m_dialogs.openFile(QStringLiteral("Wav files (*.wav)|*.wav"), {});
     if (chosen.size() < 2) {
         m_sayer.say(QStringLiteral("You did not select a file!"));
         m_dialogs.messageBox(QStringLiteral("You didn`t select a file. Please try again!"),

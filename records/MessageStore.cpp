@@ -18,6 +18,13 @@ std::optional<QString> MessageStore::message(int n) const
     return std::nullopt;
 }
 
+std::optional<QString> MessageStore::playable(int n) const
+{
+    if (held(n))
+        return std::nullopt;
+    return message(n);
+}
+
 int MessageStore::count() const
 {
     int n = 1;
@@ -29,7 +36,7 @@ int MessageStore::count() const
 std::optional<int> MessageStore::firstFree() const
 {
     for (int k = 1; k <= kMaxMessages; ++k) {
-        if (!taken(k))
+        if (!taken(k) && !held(k))
             return k;
     }
     return std::nullopt;
@@ -43,13 +50,23 @@ QString MessageStore::pathFor(int n, const QString& rest) const
 
 void MessageStore::closeUp() const
 {
-    for (int j = 2; j <= kMaxMessages; ++j) {
+    int next = 1; // the lowest number a message may move down to
+    for (int j = 1; j <= kMaxMessages; ++j) {
+        if (held(j)) {
+            next = j + 1;
+            continue;
+        }
         const auto path = message(j);
         if (!path)
-            return;
-        const QString target = pathFor(j - 1, rest(QFileInfo(*path).fileName()));
-        if (QFileInfo::exists(target) || !QFile::rename(*path, target))
-            return;
+            continue;
+        if (next < j) {
+            const QString target = pathFor(next, rest(QFileInfo(*path).fileName()));
+            if (QFileInfo::exists(target) || !QFile::rename(*path, target)) {
+                next = j + 1;
+                continue;
+            }
+        }
+        ++next;
     }
 }
 
@@ -65,6 +82,24 @@ QString MessageStore::callerField(const QString& fileName)
     const QString r = rest(fileName);
     const qsizetype dot = r.indexOf(QLatin1Char('.'));
     return dot < 0 ? r : r.left(dot);
+}
+
+QString MessageStore::safeCallerField(const QString& callerText)
+{
+    QString field = platform::Files::safeNamePart(callerText);
+    field.replace(QLatin1Char('.'), QLatin1Char('_'));
+    int bytes = 0;
+    qsizetype end = 0;
+    while (end < field.size()) {
+        const qsizetype step = field[end].isHighSurrogate() && end + 1 < field.size() ? 2 : 1;
+        const int size = int(field.mid(end, step).toUtf8().size());
+        if (bytes + size > kMaxCallerFieldBytes)
+            break;
+        bytes += size;
+        end += step;
+    }
+    field.truncate(end);
+    return field;
 }
 
 } // namespace records

@@ -9,6 +9,23 @@
 
 namespace records {
 
+namespace {
+// A list entry is that number's when it is the number, "-" aside (as the box takes it).
+bool isEntryOf(QString line, const QString& number)
+{
+    return line.remove(QLatin1Char('-')).compare(number, Qt::CaseInsensitive) == 0;
+}
+
+bool isListed(const QString& listPath, const QString& number)
+{
+    for (const QString& line : platform::Files::readLines(listPath)) {
+        if (isEntryOf(line, number))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 Pictures::Pictures(platform::Dialogs& dialogs, character::Sayer& sayer, CallerPopup& popup, QString programFolder,
                    PicturesControls controls, std::function<void()> beep)
     : m_dialogs(dialogs), m_sayer(sayer), m_popup(popup), m_folder(std::move(programFolder)), m_c(controls),
@@ -73,31 +90,43 @@ void Pictures::add()
              QStringLiteral("You didn`t enter a telephone number. Please do this first"), platform::MsgIcon::Critical);
         return;
     }
-    for (const QString& line : platform::Files::readLines(listPath())) {
-        if (holds(line, number)) {
-            tell(QStringLiteral("There is already an association to this number!"),
-                 QStringLiteral("The phone number you entered already has a picture associated with it. Please DELETE "
-                                "this picture using the Delete button before you add a new one."),
-                 platform::MsgIcon::Information);
-            return;
-        }
+    if (isListed(listPath(), number)) {
+        tell(QStringLiteral("There is already an association to this number!"),
+             QStringLiteral("The phone number you entered already has a picture associated with it. Please DELETE "
+                            "this picture using the Delete button before you add a new one."),
+             platform::MsgIcon::Information);
+        return;
     }
-    m_dialogs.openFile(QStringLiteral("Picture files (*.gif)|*.gif"), QDir::homePath());
-    const QString chosen = m_dialogs.lastFileName();
+    // Only the file chosen in this dialog: Cancel changes nothing.
+    const QString chosen = m_dialogs.openFile(QStringLiteral("Picture files (*.gif)|*.gif"), QDir::homePath());
     if (chosen.size() < 2) {
         tell(QStringLiteral("You did not select a file!"), QStringLiteral("You didn`t select a file. Please try again!"),
              platform::MsgIcon::Information);
         return;
     }
     const QString target = callerPicture(number);
-    if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
-        QFile::remove(target);
-        QFile::copy(chosen, target);
+    // The number's own picture, by whatever path it was chosen, is already in place.
+    const QString chosenFile = QFileInfo(chosen).canonicalFilePath();
+    const bool inPlace = !chosenFile.isEmpty() && chosenFile == QFileInfo(target).canonicalFilePath();
+    if (!inPlace) {
+        // The old picture stays until the new one is complete beside it.
+        const QString scratch = fileIn(m_folder, QStringLiteral("temppic.gif"));
+        QFile::remove(scratch);
+        const bool copied = platform::Files::copyDurably(chosen, scratch);
+        if (!copied || !platform::Files::renameOver(scratch, target)) {
+            QFile::remove(scratch);
+            tell(QStringLiteral("I could not copy that picture!"),
+                 QStringLiteral("I couldn`t copy that picture, so nothing was changed."), platform::MsgIcon::Critical);
+            return;
+        }
     }
     m_popup.setPicture(target);
     m_popup.setCaption(QStringLiteral("Preview"));
     m_popup.show();
-    platform::Files::appendLine(listPath(), platform::Files::singleLine(number));
+    if (!platform::Files::appendLine(listPath(), platform::Files::singleLine(number)))
+        tell(QStringLiteral("I could not add that number to your picture list!"),
+             QStringLiteral("I couldn`t add that number to your picture list, because it could not be written."),
+             platform::MsgIcon::Critical);
 }
 
 void Pictures::remove()
@@ -108,17 +137,27 @@ void Pictures::remove()
              QStringLiteral("You didn`t enter a telephone number. Please do this first"), platform::MsgIcon::Critical);
         return;
     }
-    bool listed = false;
-    for (const QString& line : platform::Files::readLines(listPath()))
-        listed = listed || holds(line, number);
-    if (!listed) {
+    if (!isListed(listPath(), number)) {
         tell(QStringLiteral("The number you entered does not have a picture associated with it!"),
              QStringLiteral("The number you entered doesn`t have a picture associated with it, sorry"),
              platform::MsgIcon::Information);
         return;
     }
-    removeLinesHolding(listPath(), fileIn(m_folder, QStringLiteral("templist.txt")), number);
-    QFile::remove(callerPicture(number));
+    // The picture goes only once the list no longer names it.
+    const auto entryOf = [&number](const QString& line) { return isEntryOf(line, number); };
+    if (!removeLines(listPath(), fileIn(m_folder, QStringLiteral("templist.txt")), entryOf)) {
+        tell(QStringLiteral("I could not delete that picture!"),
+             QStringLiteral("I couldn`t delete that picture, because your picture list could not be rewritten."),
+             platform::MsgIcon::Critical);
+        return;
+    }
+    const QString picture = callerPicture(number);
+    if (QFileInfo::exists(picture) && !QFile::remove(picture)) {
+        tell(QStringLiteral("I could not delete that picture!"),
+             QStringLiteral("I couldn`t delete the picture file, but the number is no longer in your picture list."),
+             platform::MsgIcon::Critical);
+        return;
+    }
     if (m_beep)
         m_beep();
 }

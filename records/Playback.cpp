@@ -44,12 +44,18 @@ void Playback::finish()
     m_d.counters.showNewCalls(0);
 }
 
+void Playback::tellFailure(const QString& spoken, const QString& shown)
+{
+    m_d.sayer.say(spoken);
+    m_d.dialogs.messageBox(shown, platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, {});
+}
+
 void Playback::playNewMessage()
 {
     if (m_d.isBusy && m_d.isBusy())
         return;
-    const MessageStore fresh(m_d.programFolder, 1);
-    const auto message = fresh.message(1);
+    const MessageStore fresh(m_d.programFolder, 1, m_d.holds);
+    const auto message = fresh.playable(1);
     if (!message) {
         m_d.sayer.say(QStringLiteral("You dont have any new messages!"));
         return;
@@ -68,7 +74,8 @@ void Playback::playNewMessage()
     if (moved)
         fresh.closeUp();
     else
-        m_d.sayer.say(QStringLiteral("I could not move that message to your old messages, so it stays new."));
+        tellFailure(QStringLiteral("I could not move that message to your old messages, so it stays new."),
+                    QStringLiteral("I couldn`t move that message to your old messages, so it stays new."));
     finish();
 }
 
@@ -94,21 +101,25 @@ void Playback::playOldMessage()
     if (answer == platform::MsgResult::Yes) {
         m_d.playfile(fileIn(m_d.programFolder, QStringLiteral("space.wav")));
         gone = QFile::remove(*message);
+        if (!gone)
+            tellFailure(QStringLiteral("I could not delete that message, so it stays in your old messages."),
+                        QStringLiteral("I couldn`t delete that message, so it stays in your old messages."));
     } else {
         const QString desktop = desktopFolder();
         const QString target =
             platform::Files::join(desktop, QStringLiteral("message%1.wav").arg(keptMessageNumber()));
-        // A rename across file systems fails: copy, and remove the message only once the copy is whole.
+        // A rename across file systems fails: copy, flush the copy to disk, and only then remove the message.
         if (m_d.windowsdir && !m_d.windowsdir().isEmpty() && QFileInfo(desktop).isDir() && !QFileInfo::exists(target)) {
             gone = QFile::rename(*message, target);
-            if (!gone && QFile::copy(*message, target)) {
+            if (!gone && platform::Files::copyDurably(*message, target)) {
                 gone = QFile::remove(*message);
                 if (!gone)
                     QFile::remove(target);
             }
         }
         if (!gone)
-            m_d.sayer.say(QStringLiteral("I could not put that message on your desktop, so it stays in your old messages."));
+            tellFailure(QStringLiteral("I could not put that message on your desktop, so it stays in your old messages."),
+                        QStringLiteral("I couldn`t put that message on your desktop, so it stays in your old messages."));
     }
     if (gone)
         old.closeUp();

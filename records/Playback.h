@@ -3,6 +3,7 @@
 #include "character/Say.h"
 #include "platform/Dialogs.h"
 #include "records/Counters.h"
+#include "records/MessageStore.h"
 #include "records/Pictures.h"
 
 #include <QString>
@@ -27,6 +28,7 @@ public:
         std::function<void(bool)> setBusy;
         std::function<void()> resetNewCallCount; // newcallcount := 0
         QString programFolder;
+        const MessageHolds* holds = nullptr; // recordings under way: never played, never passed
     };
     explicit Playback(Deps deps);
 
@@ -40,6 +42,8 @@ public:
 private:
     bool copyToTemp(const QString& message) const;
     void finish();
+    // Says what did not happen and shows it in a box, so it is learnt with the character switched off.
+    void tellFailure(const QString& spoken, const QString& shown);
 
     Deps m_d;
 };

@@ -11,7 +11,7 @@ QString fileIn(const QString& folder, const QString& name)
     return platform::Files::resolve(platform::Files::join(folder, name));
 }
 
-bool removeLinesHolding(const QString& path, const QString& scratchPath, const QString& number)
+bool removeLines(const QString& path, const QString& scratchPath, const std::function<bool(const QString&)>& drop)
 {
     QFile::remove(scratchPath);
     // A file that is there but cannot be read is left alone rather than replaced by an empty one.
@@ -21,9 +21,14 @@ bool removeLinesHolding(const QString& path, const QString& scratchPath, const Q
             return false;
     }
     QByteArray kept;
-    for (const QString& line : platform::Files::readLines(path)) {
-        if (!holds(line, number))
-            kept += line.toUtf8() + "\r\n";
+    for (const QByteArray& raw : platform::Files::readRawLines(path)) {
+        QByteArray bare = raw;
+        if (bare.endsWith('\n'))
+            bare.chop(1);
+        if (bare.endsWith('\r'))
+            bare.chop(1);
+        if (!drop(QString::fromUtf8(bare)))
+            kept += raw;
     }
     return platform::Files::replaceAtomically(path, kept, scratchPath);
 }

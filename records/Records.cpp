@@ -1,9 +1,25 @@
 #include "records/Records.h"
 
 #include "platform/Files.h"
+#include "platform/WavFile.h"
 #include "records/MessageStore.h"
 
+#include <QFile>
+#include <QtEndian>
+
 namespace records {
+
+namespace {
+// Whether the RIFF size agrees with the file's length, as it does once a writer has closed it.
+bool sizesMatch(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = file.read(8);
+    return head.size() == 8 && qFromLittleEndian<quint32>(head.constData() + 4) == quint64(file.size() - 8);
+}
+} // namespace
 
 Records::Records(Deps deps, RecordsWidgets w)
     : m_d(std::move(deps)),
@@ -16,7 +32,7 @@ Records::Records(Deps deps, RecordsWidgets w)
                   [this](const QString& p) { playfile(p); }, m_d.openNotes),
       m_playback(Playback::Deps{m_d.dialogs, m_d.sayer, m_pictures, m_counters,
                                 [this](const QString& p) { playfile(p); }, m_d.windowsdir, m_d.isBusy, m_d.setBusy,
-                                m_d.resetNewCallCount, m_d.programFolder})
+                                m_d.resetNewCallCount, m_d.programFolder, &m_holds})
 {
     // The counters hold a 0 from the start, until they are first set.
     const CounterImages& i = m_counters.images();
@@ -37,14 +53,42 @@ void Records::logKeyedNumber(const QString& keyedNumber)
     m_log.fill(CallLog::Form::Refresh);
 }
 
-std::optional<int> Records::freeNewMessageNumber() const
+void Records::checkmessages()
 {
-    return MessageStore(m_d.programFolder, 1).firstFree();
+    MessageStore(m_d.programFolder, 1, &m_holds).closeUp();
+    m_counters.checkmessages();
 }
 
-QString Records::newMessagePath(int n, const QString& callerText) const
+void Records::tidyMessages()
 {
-    return MessageStore(m_d.programFolder, 1).pathFor(n, callerText + QStringLiteral(".wav"));
+    const MessageStore fresh(m_d.programFolder, 1, &m_holds);
+    for (const QString& name : platform::Files::listPattern(m_d.programFolder, QStringLiteral("1-*-*.wav"))) {
+        const QString path = platform::Files::join(m_d.programFolder, name);
+        const qint64 audio = platform::WavFile::audioBytes(path);
+        if (audio == 0)
+            QFile::remove(path);
+        else if (audio > 0 && !sizesMatch(path))
+            platform::WavFile::repairSizes(path);
+    }
+    fresh.closeUp();
+}
+
+QString Records::reserveNewMessage(const QString& callerNumber)
+{
+    const MessageStore fresh(m_d.programFolder, 1, &m_holds);
+    fresh.closeUp();
+    const auto n = fresh.firstFree();
+    if (!n)
+        return {};
+    const QString file = fresh.pathFor(*n, MessageStore::safeCallerField(callerNumber) + QStringLiteral(".wav"));
+    m_holds.hold(*n, file);
+    return file;
+}
+
+void Records::releaseNewMessage(const QString& file)
+{
+    m_holds.release(file);
+    MessageStore(m_d.programFolder, 1, &m_holds).closeUp();
 }
 
 void Records::resetNewCalls()

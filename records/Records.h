@@ -9,6 +9,7 @@
 #include "records/Counters.h"
 #include "records/Directory.h"
 #include "records/GreetingSounds.h"
+#include "records/MessageStore.h"
 #include "records/Pictures.h"
 #include "records/Playback.h"
 #include "shell/core/SettingsStore.h"
@@ -74,13 +75,16 @@ public:
     void showCaller(const QString& number, const QString& caption) { m_pictures.showCaller(number, caption); }
     void closeDisplay() { m_popup.close(); }
 
-    // Messages: recount and show both counters; the number a recording takes next (none when 1 to
-    // 98 are taken); the new-calls counter.
-    void checkmessages() { m_counters.checkmessages(); }
-    std::optional<int> freeNewMessageNumber() const;
-    // Where new message n of a caller goes: "1-<n>-<caller>.wav" in the program folder, the caller's
-    // text kept from naming another folder.
-    QString newMessagePath(int n, const QString& callerText) const;
+    // Messages: close up the new-message store (never past a recording under way), then recount and
+    // show both counters.
+    void checkmessages();
+    // At start: puts right the sizes of every new message left open by an earlier run, removes those
+    // without audio, and closes the store up.
+    void tidyMessages();
+    // Holds the first free new-message number for a recording from this caller and gives the file to
+    // record into; empty when 1 to 98 are taken. The hold ends with releaseNewMessage.
+    QString reserveNewMessage(const QString& callerNumber);
+    void releaseNewMessage(const QString& file);
     void showNewCalls(int value) { m_counters.showNewCalls(value); }
     void resetNewCalls(); // Label19
 
@@ -103,6 +107,7 @@ private:
     Pictures m_pictures;
     Counters m_counters;
     GreetingSounds m_greetings;
+    MessageHolds m_holds;
     Playback m_playback;
 };
 

@@ -23,8 +23,10 @@ OptionPages::OptionPages(MainWindowControls& controls, ShellContext& context, Ch
     Settings2Page& s2 = m_c.settings2;
     AgentPage& ag = m_c.agent;
 
-    // Only a mouse-button release over the box itself stores allcalls.
+    // A mouse release over the box stores allcalls, and so does every other change of the tick (its
+    // caption label, the keyboard), so the box always shows what is stored.
     QObject::connect(s1.chk_allcalls, &ReleaseCheckBox::mouseReleased, s1.chk_allcalls, [this](Qt::MouseButton) { chk_allcalls_MouseUp(); });
+    QObject::connect(s1.chk_allcalls, &QCheckBox::toggled, s1.chk_allcalls, [this](bool) { chk_allcalls_MouseUp(); });
     QObject::connect(s1.chk_ansa, &QCheckBox::toggled, s1.chk_ansa, [this](bool on) { chk_ansa_Click(on); });
     QObject::connect(s1.chk_lww, &QCheckBox::toggled, s1.chk_lww, [this](bool on) { chk_lww_Click(on); });
 

@@ -40,6 +40,8 @@ public:
 class RecordsPort {
 public:
     virtual ~RecordsPort() = default;
+    // Puts right what an earlier run left of the new messages (a recording left open, a gap).
+    virtual void tidyMessages() {}
     virtual void checkmessages() {}
     // Fills txt_reccalls from calls.txt (start-up clears the box first).
     virtual void fillCallsList() {}
@@ -68,6 +70,9 @@ public:
     virtual void setIcon(const QPixmap&) {}
     virtual void showMenu() {}
     virtual void unload() {}
+    // Whether the icon sits in a notification area the user can reach; without one, hiding the window
+    // would leave no way back to it.
+    virtual bool areaAvailable() { return false; }
 };
 
 // The update check and download.

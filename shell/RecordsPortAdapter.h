@@ -11,6 +11,11 @@ class RecordsPortAdapter final : public RecordsPort {
 public:
     void bind(records::Records* records) { m_records = records; }
 
+    void tidyMessages() override
+    {
+        if (m_records)
+            m_records->tidyMessages();
+    }
     void checkmessages() override
     {
         if (m_records)

@@ -5,9 +5,9 @@
 
 namespace shell {
 
-bool ShutDown::run()
+bool ShutDown::run(bool mayRefuse)
 {
-    if (m_ports.update->downloading()) {
+    if (mayRefuse && m_ports.update->downloading()) {
         m_ports.sayer->say(QStringLiteral("I`m downloading, please wait!"));
         m_ctx.dialogs.messageBox(QStringLiteral("I`m still downloading. Please wait until I have finished."),
                                  platform::MsgIcon::Information, platform::MsgButtons::Ok);

@@ -11,8 +11,9 @@ class frm_main;
 class ShutDown {
 public:
     ShutDown(frm_main& window, ShellContext& context, Ports& ports) : m_w(window), m_ctx(context), m_ports(ports) {}
-    // Returns Cancel: true when the exit was refused and the program goes on.
-    bool run();
+    // Returns Cancel: true when the exit was refused and the program goes on. An end the program
+    // cannot refuse (the session or the process told to end) is never refused.
+    bool run(bool mayRefuse = true);
 
 private:
     frm_main& m_w;

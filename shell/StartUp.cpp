@@ -3,9 +3,12 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "shell/Version.h"
+#include "shell/WindowPlacement.h"
 #include "shell/frm_main.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cmath>
 
@@ -49,6 +52,7 @@ void StartUp::run()
     m_ports.character->setGestureCount(1); // 7
     restoreOptions(); // 8, 9
     m_ports.call->setCallAbandoned(true); // 10
+    m_ports.records->tidyMessages();
     m_ports.records->checkmessages(); // 11
     c.calls.txt_reccalls->clear(); // 12
     m_ports.records->fillCallsList();
@@ -82,11 +86,19 @@ void StartUp::windowPosition()
 {
     const QString app = QLatin1String(keys::kAppPosition);
     const QString data = QLatin1String(keys::kData);
-    // Applied as stored, with no check against the screen.
-    if (const auto x = number(m_ctx.store.read(app, data, QLatin1String(keys::frmx.name), QLatin1String(keys::frmx.defaultValue))))
-        m_w.moveTw(*x, m_w.topTw());
-    if (const auto y = number(m_ctx.store.read(app, data, QLatin1String(keys::frmy.name), QLatin1String(keys::frmy.defaultValue))))
-        m_w.moveTw(m_w.leftTw(), *y);
+    const double x = number(m_ctx.store.read(app, data, QLatin1String(keys::frmx.name), QLatin1String(keys::frmx.defaultValue)))
+                         .value_or(m_w.leftTw());
+    const double y = number(m_ctx.store.read(app, data, QLatin1String(keys::frmy.name), QLatin1String(keys::frmy.defaultValue)))
+                         .value_or(m_w.topTw());
+    // A place off every screen (another monitor then, a hand-edited number) goes to the nearest screen.
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens << s->geometry();
+    const Twips& t = m_w.twips();
+    const QPointF px = placeOnScreens({x / t.perPixel, y / t.perPixel},
+                                      {m_w.widthTw() / t.perPixel, m_w.heightTw() / t.perPixel}, screens);
+    const bool moved = px != QPointF(x / t.perPixel, y / t.perPixel);
+    m_w.moveTw(moved ? t.tw(px.x()) : x, moved ? t.tw(px.y()) : y);
 }
 
 void StartUp::deviceList()

@@ -29,6 +29,7 @@ public:
     void setIcon(const QPixmap& icon) override { m_tray.setIconHandle(m_shell.iconHandle(icon)); }
     void showMenu() override { m_tray.ShowMenu(); }
     void unload() override { m_tray.Form_Unload(); }
+    bool areaAvailable() override { return m_shell.areaAvailable(); }
     tray::frmSysTray& component() { return m_tray; }
 
 private:

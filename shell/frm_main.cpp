@@ -109,6 +109,16 @@ void frm_main::unload()
     hide();
 }
 
+void frm_main::endSession()
+{
+    if (m_unloaded || m_ending)
+        return;
+    m_ending = true; // a second request during the shut-down's own waits changes nothing
+    ShutDown(*this, m_ctx, m_ports).run(false);
+    m_unloaded = true;
+    hide();
+}
+
 void frm_main::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)
@@ -271,11 +281,15 @@ void frm_main::Image2_Click()
     unload();
 }
 
-void frm_main::Image3_Click()
+void frm_main::hideToTray()
 {
+    if (!m_ports.tray->areaAvailable())
+        return;
     hide();
     m_ctx.store.set(keys::hide, QStringLiteral("True"));
 }
+
+void frm_main::Image3_Click() { hideToTray(); }
 
 void frm_main::Image4_Click()
 {
@@ -297,8 +311,7 @@ void frm_main::m_frmSysTray_MenuClick(int, const QString& key)
         say(QStringLiteral("Please wait!"));
         unload();
     } else if (key == QLatin1String("min")) {
-        hide();
-        m_ctx.store.set(keys::hide, QStringLiteral("True"));
+        hideToTray();
     } else if (key == QLatin1String("max")) {
         showAndKeep();
     } else if (key == QLatin1String("about")) {
@@ -324,7 +337,8 @@ void frm_main::m_frmSysTray_SysTrayMouseDown(Qt::MouseButton) { m_ports.tray->sh
 
 void frm_main::Timer_hide_Timer()
 {
-    if (m_ctx.store.get(keys::hide) == QLatin1String("True"))
+    // A stored hide holds only while the notification area is there to bring the window back.
+    if (m_ctx.store.get(keys::hide) == QLatin1String("True") && m_ports.tray->areaAvailable())
         hide();
     else
         show();

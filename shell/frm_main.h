@@ -61,6 +61,11 @@ public:
     void m_frmSysTray_SysTrayMouseDown(Qt::MouseButton button);
 
     void Timer_hide_Timer();
+    // The session or the process is told to end: the shut-down path runs at once, even during a call
+    // or a download, and the program ends.
+    void endSession();
+    // Hides the window to the notification area and stores it, when there is one to come back from.
+    void hideToTray();
 
     // Geometry in twips, as the program reads and sets it.
     double leftTw() const { return m_left; }
@@ -129,6 +134,7 @@ private:
     bool m_movedup = false;
     float m_topbeforemove = 0;
     bool m_unloaded = false;
+    bool m_ending = false;
 };
 
 } // namespace shell

@@ -20,6 +20,9 @@ public:
         int defaultIndex;
     };
 
+    bool areaAvailable() const override { return m_areaAvailable; }
+    void setAreaAvailable(bool available) { m_areaAvailable = available; }
+
     quint32 createWindow(const QString& caption, WindowProc proc) override
     {
         m_caption = caption;
@@ -93,6 +96,7 @@ private:
     std::vector<Popup> m_popups;
     std::optional<int> m_nextChoice;
     bool m_shown = false;
+    bool m_areaAvailable = true;
     QString m_tip;
     quint32 m_icon = 0;
 };

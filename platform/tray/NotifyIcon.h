@@ -74,6 +74,9 @@ public:
 
     // Pops the menu up at the mouse; returns when it closes, with the chosen entry or -1.
     virtual int trackPopupMenu(const std::vector<MenuEntry>& entries, int defaultIndex) = 0;
+
+    // Whether the desktop has a notification area now, so that an icon there can be clicked.
+    virtual bool areaAvailable() const = 0;
 };
 
 } // namespace platform::tray

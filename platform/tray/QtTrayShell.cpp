@@ -185,4 +185,6 @@ QSystemTrayIcon* QtTrayShell::trayIcon(quint32 hWnd, quint32 uID) const
     return found == m_trayIcons.end() ? nullptr : found->second.tray.get();
 }
 
+bool QtTrayShell::areaAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 } // namespace platform::tray

@@ -26,6 +26,7 @@ public:
     quint32 iconHandle(const QPixmap& picture) override;
     bool Shell_NotifyIconA(quint32 message, const QByteArray& record) override;
     int trackPopupMenu(const std::vector<MenuEntry>& entries, int defaultIndex) override;
+    bool areaAvailable() const override;
 
     // The icon of a window, for tests at this level.
     QSystemTrayIcon* trayIcon(quint32 hWnd, quint32 uID) const;

@@ -59,7 +59,7 @@ protected:
         w.greetings = greetingRows;
         w.counters = {images[0], images[1], images[2], images[3], images[4], images[5]};
         records::Records::Deps deps{clock, dialogs, sayer, store, sound, folder.path(),
-                                    [this] { return folder.file("windows"); },
+                                    [this] { return windowsFolder; },
                                     [this] { return busy; }, [this](bool b) { busy = b; ++busyChanges; },
                                     [this] { newcallcount = 0; },
                                     [this](const QString& p) { notesOpened.push_back(p); },
@@ -87,6 +87,7 @@ protected:
     QString newCallsCounter() const { return counter(2); }
 
     void touch(const QString& name, const QByteArray& content = "RIFF") const { folder.write(name, content); }
+    QStringList newMessages() const { return QDir(folder.path()).entryList({QStringLiteral("1-*.wav")}, QDir::Files, QDir::Name); }
     QStringList wavs() const { return QDir(folder.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name); }
 
     TempFolder folder;
@@ -109,5 +110,6 @@ protected:
     int newcallcount = 7;
     int beeps = 0;
     std::vector<QString> notesOpened;
+    QString windowsFolder = folder.file("windows");
     std::unique_ptr<records::Records> rec;
 };

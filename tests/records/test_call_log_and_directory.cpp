@@ -48,6 +48,27 @@ TEST_F(RecordsTest, LoggedLinesCarryTheCallerTextDateAndTimeAndRefreshTheList)
     EXPECT_EQ(listLines(calls).size(), 4);
 }
 
+TEST_F(RecordsTest, ARefreshAlwaysShowsTheWholeLogWhateverHappenedToTheListOrTheFile)
+{
+    touch("calls.txt", "A\r\n");
+    rec->fillCallsList();
+    rec->logKeyedNumber("1");
+    EXPECT_EQ(listLines(calls).size(), 2);
+    calls.insertPlainText("typed"); // what the user types goes at the next refill
+    rec->logKeyedNumber("2");
+    EXPECT_EQ(listLines(calls).size(), 3);
+    EXPECT_FALSE(calls.toPlainText().contains("typed"));
+    const QByteArray longLine(300, 'w');
+    touch("calls.txt", "X\r\n" + longLine + "\r\n"); // rewritten by someone else, and longer
+    rec->callLog().fill(records::CallLog::Form::Refresh);
+    EXPECT_EQ(listLines(calls), (QStringList{QString::fromLatin1(longLine), "X"}));
+    touch("calls.txt", "no end"); // a refill after a line without its end
+    rec->callLog().fill(records::CallLog::Form::Refresh);
+    rec->logKeyedNumber("3");
+    EXPECT_EQ(listLines(calls).size(), 2);
+    EXPECT_EQ(listLines(calls).last(), "no end");
+}
+
 TEST_F(RecordsTest, RefreshOfAMissingLogLeavesTheListEmpty)
 {
     calls.setPlainText("old");
@@ -111,17 +132,17 @@ TEST_F(RecordsTest, AddCleansTheNumberAppendsAndReloadsTheSortedList)
     EXPECT_EQ(dialogs.shown().size(), 5u);
 }
 
-TEST_F(RecordsTest, DeleteRemovesEveryLineHoldingTheNumberThroughTheScratchFile)
+TEST_F(RecordsTest, DeleteRemovesOnlyTheContactsOwnLinesThroughTheScratchFile)
 {
-    touch("directory.ini", "23,Ann\r\n123,Ben\r\n456,Cy\r\n");
+    touch("directory.ini", "23,Ann\r\n123,Ben\r\n456,Cy 23\r\n2-3,Ann again\r\n");
     touch("tempdir.txt", "leftover\r\n");
     rec->loadcontacts();
-    ASSERT_EQ(contacts.count(), 3);
+    ASSERT_EQ(contacts.count(), 4);
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: 23, Name: Ann"));
     Command29.click();
-    EXPECT_EQ(folder.read("directory.ini"), "456,Cy\r\n");
+    EXPECT_EQ(folder.read("directory.ini"), "123,Ben\r\n456,Cy 23\r\n");
     EXPECT_FALSE(QFile::exists(folder.file("tempdir.txt")));
-    EXPECT_EQ(contactItems(contacts), QStringList{"Number: 456, Name: Cy"});
+    EXPECT_EQ(contactItems(contacts), (QStringList{"Number: 123, Name: Ben", "Number: 456, Name: Cy 23"}));
     EXPECT_EQ(sayer.said, std::vector<QString>{"Deleted"});
 }
 
@@ -138,11 +159,11 @@ TEST_F(RecordsTest, DeleteWithoutAHighlightedEntryOnlyShowsTheHint)
     EXPECT_EQ(folder.read("directory.ini"), "23,Ann\r\n");
 }
 
-TEST_F(RecordsTest, DeleteOfAnEntryWithAnEmptyNumberKeepsEveryLine)
+TEST_F(RecordsTest, DeleteOfAnEntryWithAnEmptyNumberRemovesOnlyThatEntry)
 {
     touch("directory.ini", ",Nobody\r\n23,Ann\r\n");
     rec->loadcontacts();
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: , Name: Nobody"));
     Command29.click();
-    EXPECT_EQ(folder.read("directory.ini"), ",Nobody\r\n23,Ann\r\n");
+    EXPECT_EQ(folder.read("directory.ini"), "23,Ann\r\n");
 }

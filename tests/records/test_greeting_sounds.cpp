@@ -17,9 +17,11 @@ TEST_F(RecordsTest, ChangeStoresTheChosenPathAndOpensTheNotesEveryTime)
     EXPECT_EQ(greetingRows[0].path->text(), "/home/u/sounds/hello.wav");
     EXPECT_EQ(dialogs.shown().back().text, "Wav files (*.wav)|*.wav");
 
-    greetingRows[1].change->click(); // cancelled: the dialog still holds the file of row 1
-    EXPECT_EQ(store.getAudio(shell::keys::afternoon, folder.path()), "/home/u/sounds/hello.wav");
-    EXPECT_EQ(greetingRows[1].path->text(), "/home/u/sounds/hello.wav");
+    greetingRows[1].path->setText("/home/u/sounds/afternoon.wav");
+    greetingRows[1].change->click(); // cancelled: the file chosen before for another row is not taken
+    EXPECT_FALSE(store.contains("withheld", "audio", "afternoon"));
+    EXPECT_EQ(greetingRows[1].path->text(), "/home/u/sounds/afternoon.wav");
+    EXPECT_EQ(sayer.said.back(), "You did not select a file!");
     EXPECT_EQ(notesOpened, std::vector<QString>(3, folder.file("notes.txt")));
 }
 

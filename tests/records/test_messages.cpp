@@ -14,11 +14,14 @@ TEST_F(RecordsTest, CountersShowConsecutiveMessagesFromOne)
     QDir().mkpath(folder.file("1-3-folder.wav")); // not a normal file
     for (int k = 1; k <= 12; ++k)
         touch(QStringLiteral("2-%1-c.wav").arg(k));
-    rec->checkmessages();
-    EXPECT_EQ(newCounter(), "02");
+    rec->checkmessages(); // the gap at 3 is closed up first: message 4 becomes 3
+    EXPECT_EQ(newCounter(), "03");
     EXPECT_EQ(oldCounter(), "12");
-    EXPECT_EQ(rec->freeNewMessageNumber(), 3);
-    touch("1-3-new.wav");
+    EXPECT_TRUE(QFile::exists(folder.file("1-3-x.wav")));
+    const QString next = rec->reserveNewMessage("0123");
+    EXPECT_EQ(next, folder.file("1-4-0123.wav"));
+    touch("1-4-0123.wav");
+    rec->releaseNewMessage(next);
     rec->checkmessages();
     EXPECT_EQ(newCounter(), "04");
 }
@@ -32,7 +35,7 @@ TEST_F(RecordsTest, CountersStopAt98AndNeverCountNumber99)
     rec->checkmessages();
     EXPECT_EQ(newCounter(), "98");
     EXPECT_EQ(oldCounter(), "09");
-    EXPECT_EQ(rec->freeNewMessageNumber(), std::nullopt);
+    EXPECT_EQ(rec->reserveNewMessage("0123"), "");
     touch("2-10-c.wav");
     rec->checkmessages();
     EXPECT_EQ(oldCounter(), "10");
@@ -133,6 +136,8 @@ TEST_F(RecordsTest, AFullOldStoreKeepsThePlayedMessageNew)
     EXPECT_FALSE(QFile::exists(folder.file("2-99-a.wav")));
     EXPECT_EQ(newCounter(), "02");
     EXPECT_FALSE(busy);
+    ASSERT_EQ(dialogs.shown().size(), 1u); // told even with the character switched off
+    EXPECT_EQ(dialogs.shown()[0].text, "I couldn`t move that message to your old messages, so it stays new.");
 }
 
 TEST_F(RecordsTest, DeletingAnOldMessageEndsItsSoundAndClosesUpTheStore)
@@ -184,6 +189,8 @@ TEST_F(RecordsTest, AMessageThatCannotBeKeptStaysOldMessageOne)
     EXPECT_EQ(folder.read("2-2-b.wav"), "b");
     EXPECT_EQ(oldCounter(), "02");
     EXPECT_EQ(sayer.said.size(), 1u);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].text, "I couldn`t put that message on your desktop, so it stays in your old messages.");
     EXPECT_FALSE(busy);
 }
 
@@ -192,11 +199,4 @@ TEST_F(RecordsTest, KeptMessageNumberIs1001WhenAllThousandExist)
     for (int k = 1; k <= 1000; ++k)
         touch(QStringLiteral("windows/desktop/message%1.wav").arg(k));
     EXPECT_EQ(rec->playback().keptMessageNumber(), 1001);
-}
-
-TEST_F(RecordsTest, ARecordingsFileNameKeepsTheCallerInTheProgramFolder)
-{
-    EXPECT_EQ(rec->newMessagePath(3, "Withheld"), folder.file("1-3-Withheld.wav"));
-    EXPECT_EQ(rec->newMessagePath(7, ""), folder.file("1-7-.wav"));
-    EXPECT_EQ(rec->newMessagePath(1, "../x"), folder.file("1-1-.._x.wav"));
 }

@@ -77,7 +77,7 @@ TEST_F(RecordsTest, AddingAPictureCleansTheNumberCopiesPreviewsAndLists)
     ASSERT_TRUE(rec->display().isOpen());
     EXPECT_EQ(rec->display().lab_number()->text(), "Preview");
 
-    txt_phone.setText("23"); // the line 123 holds 23
+    txt_phone.setText("12-3");
     Command7.click();
     EXPECT_EQ(sayer.said.back(), "There is already an association to this number!");
     EXPECT_EQ(dialogs.messageTexts().back(),
@@ -92,7 +92,7 @@ TEST_F(RecordsTest, AddingAPictureCleansTheNumberCopiesPreviewsAndLists)
     EXPECT_EQ(txt_phone.text(), "--");
 }
 
-TEST_F(RecordsTest, CancelledPictureDialogUsesTheLastChoiceOrTellsNoFile)
+TEST_F(RecordsTest, CancelledPictureDialogChangesNothingAndTellsNoFile)
 {
     txt_phone.setText("777");
     Command7.click(); // first use, cancelled
@@ -104,12 +104,13 @@ TEST_F(RecordsTest, CancelledPictureDialogUsesTheLastChoiceOrTellsNoFile)
     dialogs.answerFile(chosen);
     Command7.click();
     txt_phone.setText("888");
-    Command7.click(); // cancelled: the dialog still holds face.gif
-    EXPECT_EQ(folder.read("888.gif"), folder.read("elsewhere/face.gif"));
-    EXPECT_EQ(folder.read("piclist.txt"), "777\r\n888\r\n");
+    Command7.click(); // cancelled: the file chosen before is not taken again
+    EXPECT_FALSE(QFile::exists(folder.file("888.gif")));
+    EXPECT_EQ(folder.read("piclist.txt"), "777\r\n");
+    EXPECT_EQ(sayer.said.back(), "You did not select a file!");
 }
 
-TEST_F(RecordsTest, DeletingRemovesEveryListedLineButOnlyThatPicture)
+TEST_F(RecordsTest, DeletingRemovesOnlyThatNumbersEntryAndPicture)
 {
     touch("piclist.txt", "23\r\n123\r\n456\r\n");
     touch("23.gif", pngOf(5, 5, Qt::red));
@@ -117,7 +118,7 @@ TEST_F(RecordsTest, DeletingRemovesEveryListedLineButOnlyThatPicture)
     touch("templist.txt", "stale\r\n");
     txt_phone.setText("2-3");
     Command8.click();
-    EXPECT_EQ(folder.read("piclist.txt"), "456\r\n");
+    EXPECT_EQ(folder.read("piclist.txt"), "123\r\n456\r\n"); // 123 holds 23 but is another number
     EXPECT_FALSE(QFile::exists(folder.file("23.gif")));
     EXPECT_TRUE(QFile::exists(folder.file("123.gif")));
     EXPECT_FALSE(QFile::exists(folder.file("templist.txt")));
@@ -131,9 +132,11 @@ TEST_F(RecordsTest, DeletingRemovesEveryListedLineButOnlyThatPicture)
 
     txt_phone.setText("456");
     Command8.click();
+    txt_phone.setText("123");
+    Command8.click();
     EXPECT_EQ(folder.read("piclist.txt"), "");
     Command10.click(); // an empty list: browsing does nothing
-    EXPECT_EQ(txt_phone.text(), "456");
+    EXPECT_EQ(txt_phone.text(), "123");
     EXPECT_FALSE(rec->display().isOpen());
 }
 

@@ -80,6 +80,8 @@ struct RecTray : shell::TrayPort {
     void setIcon(const QPixmap& p) override { icon = p; j.add(QStringLiteral("tray.IconHandle")); }
     void showMenu() override { j.add(QStringLiteral("tray.ShowMenu")); }
     void unload() override { j.add(QStringLiteral("tray.unload")); }
+    bool area = true;
+    bool areaAvailable() override { return area; }
 };
 
 struct RecUpdate : shell::UpdatePort {

@@ -254,6 +254,23 @@ TEST_F(MainWindowTest, TrayMenuActsByKey)
     EXPECT_EQ(ended, 1);
 }
 
+TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsNeverHidden)
+{
+    tray.area = false;
+    setData("hide", "True"); // stored by a run that had one
+    frm_main& w = shrunkAt(1000, 2000);
+    clock.advance(frm_main::kTimerHideMs);
+    EXPECT_TRUE(w.isVisible());
+    w.Image3_Click();
+    w.m_frmSysTray_MenuClick(3, "min");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(data("hide"), QString("True"));
+
+    tray.area = true; // the area comes (back): the stored choice holds again
+    clock.advance(frm_main::kTimerHideMs);
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(MainWindowTest, TrayDoubleClickGrowsAHiddenWindowWithoutShowingIt)
 {
     frm_main& w = shrunkAt(1000, 2000);
@@ -291,6 +308,17 @@ TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
     journal.entries.clear();
     EXPECT_FALSE(w.Form_Unload());
     EXPECT_EQ(journal.entries, (QStringList{"standby", "tray.unload", "line.close", "end process"}));
+}
+
+TEST_F(MainWindowTest, AnEndOfTheSessionRunsTheShutDownPathOnceWithoutAsking)
+{
+    frm_main& w = shrunkAt(1000, 2000);
+    update.isDownloading = true; // nothing is refused, and no box waits for an answer
+    w.endSession();
+    w.endSession();
+    EXPECT_EQ(journal.entries, (QStringList{"standby", "tray.unload", "line.close", "end process"}));
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(MainWindowTest, ExitWritesTheEarlierTopOnlyWhenExpandingHadMovedTheWindowUp)

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -76,32 +77,37 @@ TEST_F(OptionPagesTest, AnsweringMachineBoxTicksAnswerAllCallsOnlyWhenItIsClear)
     EXPECT_TRUE(s1.chk_allcalls->isChecked());
     EXPECT_EQ(data("allcalls"), QString("True"));
 
-    // Already ticked by its label: ansa does not store allcalls.
+    // Ticked by its label, it is stored at once; ansa then leaves it as it is.
     s1.chk_allcalls->setChecked(false);
     store.remove("withheld", "data", "allcalls");
     emit s1.Label7->clicked();
     ASSERT_TRUE(s1.chk_allcalls->isChecked());
+    EXPECT_EQ(data("allcalls"), QString("True"));
     s1.chk_ansa->click();
-    EXPECT_FALSE(stored("allcalls"));
+    EXPECT_EQ(data("allcalls"), QString("True"));
 }
 
-TEST_F(OptionPagesTest, AnswerAllCallsIsStoredOnlyByAMouseReleaseOverItsBox)
+TEST_F(OptionPagesTest, AnswerAllCallsBoxAlwaysShowsWhatIsStored)
 {
     auto& s1 = c().settings1;
-    emit s1.Label7->clicked();
+    emit s1.Label7->clicked(); // its caption label
     EXPECT_TRUE(s1.chk_allcalls->isChecked());
-    EXPECT_FALSE(stored("allcalls")) << "the label toggles the box; the old value stays stored";
-
-    releaseOver(s1.chk_allcalls, Qt::LeftButton); // clears it
-    EXPECT_FALSE(s1.chk_allcalls->isChecked());
-    EXPECT_EQ(data("allcalls"), QString("False"));
-    releaseOver(s1.chk_allcalls, Qt::LeftButton);
     EXPECT_EQ(data("allcalls"), QString("True"));
 
-    emit s1.Label7->clicked();
-    releaseOver(s1.chk_allcalls, Qt::RightButton); // any button stores what the box shows
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(s1.chk_allcalls, &press); // the keyboard
+    QCoreApplication::sendEvent(s1.chk_allcalls, &release);
     EXPECT_FALSE(s1.chk_allcalls->isChecked());
     EXPECT_EQ(data("allcalls"), QString("False"));
+
+    releaseOver(s1.chk_allcalls, Qt::LeftButton); // the mouse
+    EXPECT_TRUE(s1.chk_allcalls->isChecked());
+    EXPECT_EQ(data("allcalls"), QString("True"));
+    store.remove("withheld", "data", "allcalls");
+    releaseOver(s1.chk_allcalls, Qt::RightButton); // a release that does not toggle still stores what it shows
+    EXPECT_TRUE(s1.chk_allcalls->isChecked());
+    EXPECT_EQ(data("allcalls"), QString("True"));
 }
 
 TEST_F(OptionPagesTest, CaptionLabelsToggleTheirBoxesWhoseHandlersStore)

@@ -2,6 +2,7 @@
 // simulated line and virtual time.
 
 #include "ProgramFixture.h"
+#include "platform/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,23 @@ TEST(Program, StartUpShowsTheRecordsAndThePlayLabelPlaysTheOldestNewMessage)
     EXPECT_FALSE(QFile::exists(f.folder.file("1-1-0123.wav")));
     EXPECT_EQ(f.program->calls().state().newcallcount, 0);
     EXPECT_TRUE(f.program->records().display().isOpen());
+}
+
+TEST(Program, StartUpMakesEveryMessageAnEarlierRunLeftOpenReachable)
+{
+    ProgramFixture f;
+    platform::PcmSound voice;
+    voice.samples.assign(800, 1000);
+    QByteArray open = platform::WavFile::encode(voice);
+    open.replace(4, 4, QByteArray(4, '\0')); // the sizes a recorder writes before the first sample
+    open.replace(40, 4, QByteArray(4, '\0'));
+    f.folder.write("1-2-0123.wav", open); // message 1 was played before the program ended
+    f.folder.write("1-3-0456.wav", platform::WavFile::encode(platform::PcmSound{})); // no audio ever came
+    f.start();
+    EXPECT_FALSE(QFile::exists(f.folder.file("1-3-0456.wav")));
+    const auto played = platform::WavFile::read(f.folder.file("1-1-0123.wav"));
+    ASSERT_TRUE(played.has_value());
+    EXPECT_EQ(played->data.size(), 1600);
+    emit f.c().strip.Label10->clicked();
+    EXPECT_TRUE(QFile::exists(f.folder.file("2-1-0123.wav")));
 }

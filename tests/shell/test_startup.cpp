@@ -3,6 +3,9 @@
 #include "platform/Registry.h"
 #include "shell/StartUp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 using platform::RegRoot;
 using platform::Registry;
 
@@ -180,26 +183,41 @@ TEST_F(StartUpTest, RunValueNamingTheProgramAnywhereTicksTheBoxWhichRewritesItFo
     }
 }
 
-TEST_F(StartUpTest, StoredPositionIsAppliedAsIsAndANonNumberIsNotApplied)
+TEST_F(StartUpTest, StoredPositionOnAScreenIsAppliedAndAnyOtherNumberLandsOnTheNearestScreen)
 {
-    store.write("Withheld", "data", "frmx", "-30000");
-    store.write("Withheld", "data", "frmy", "90000");
-    setData("modem", "0");
-    started();
-    EXPECT_EQ(window().leftTw(), -30000);
-    EXPECT_EQ(window().topTw(), 90000);
-    EXPECT_EQ(window().pos(), QPoint(window().twips().px(-30000), window().twips().px(90000)));
-
-    TempFolder folder;
-    shell::SettingsStore s(folder.file("settings.ini"));
-    s.write("withheld", "data", "frmx", "left");
-    s.write("withheld", "data", "frmy", "450");
-    shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
-    shell::frm_main w(ctx, shell::Ports{});
-    const double leftBefore = w.leftTw();
-    w.Form_Load();
-    EXPECT_EQ(w.leftTw(), leftBefore);
-    EXPECT_EQ(w.topTw(), 450);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char* x;
+        const char* y;
+        bool asStored;
+    } const cases[] = {
+        {"450", "600", true},
+        {"-30000", "90000", false},
+        {"1e300", "-1e300", false},
+        {"99999999999999999999", "12", false},
+        {"-2147483648", "2147483647", false},
+        {"left", "450", true}, // a non-number is not applied: the left stays where it was
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        shell::SettingsStore s(folder.file("settings.ini"));
+        s.write("withheld", "data", "frmx", c.x);
+        s.write("withheld", "data", "frmy", c.y);
+        shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
+        shell::frm_main w(ctx, shell::Ports{});
+        const double leftBefore = w.leftTw();
+        w.Form_Load();
+        const QRect placed(w.pos(), w.size());
+        EXPECT_TRUE(screen.intersects(placed)) << c.x << " " << c.y;
+        if (c.asStored) {
+            bool isNumber = false;
+            const double x = QString(c.x).toDouble(&isNumber);
+            EXPECT_EQ(w.leftTw(), isNumber ? x : leftBefore) << c.x;
+            EXPECT_EQ(w.topTw(), QString(c.y).toDouble()) << c.y;
+        } else {
+            EXPECT_TRUE(screen.contains(QRect(placed.topLeft(), placed.size().boundedTo(screen.size())))) << c.x << " " << c.y;
+        }
+    }
 }
 
 TEST_F(StartUpTest, DefaultPositionIs200And200)
