@@ -1,6 +1,7 @@
 #include "platform/WavFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <sndfile.h>
@@ -90,6 +91,12 @@ sf_count_t memTell(void* user)
 
 SF_VIRTUAL_IO memoryIo{memLength, memSeek, memRead, memWrite, memTell};
 
+// Only WAV files reach libsndfile, which would otherwise also take a dozen other formats.
+bool looksLikeWav(const QByteArray& head)
+{
+    return head.size() == 12 && (head.startsWith("RIFF") || head.startsWith("RF64")) && head.mid(8, 4) == "WAVE";
+}
+
 struct SndFile {
     SNDFILE* handle = nullptr;
     SF_INFO info{};
@@ -103,15 +110,17 @@ struct SndFile {
     SndFile& operator=(const SndFile&) = delete;
     bool openRead(const QString& path)
     {
+        // A plain file only: a pipe or a device named as a prompt would block or never end.
         QFile file(path);
-        if (path.isEmpty() || !file.exists() || file.size() > kMaxFileBytes)
+        if (path.isEmpty() || !QFileInfo(path).isFile() || file.size() > kMaxFileBytes
+            || !file.open(QIODevice::ReadOnly) || !looksLikeWav(file.read(12)))
             return false;
         handle = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
         return acceptable();
     }
     bool openRead(Memory& memory)
     {
-        if (memory.size > kMaxFileBytes)
+        if (memory.size > kMaxFileBytes || !looksLikeWav(QByteArray::fromRawData(memory.in, qsizetype(std::min<qint64>(memory.size, 12)))))
             return false;
         handle = sf_open_virtual(&memoryIo, SFM_READ, &info, &memory);
         return acceptable();

@@ -3,7 +3,10 @@
 #include "support/LineSounds.h"
 #include "support/TempFolder.h"
 
+#include <QFile>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -279,4 +282,18 @@ TEST(WavFile, OddButValidHeadersPlayAndBrokenOnesAreRefused)
     };
     for (const auto& b : broken)
         EXPECT_FALSE(WavFile::parse(b.bytes)) << b.name;
+
+    // A sound file that is no WAV (here AIFF, big-endian 16-bit) is not played either.
+    QByteArray aiff("FORM\0\0\0\x4c" "AIFF" "COMM\0\0\0\x12" "\0\x01" "\0\0\0\x10" "\0\x10"
+                    "\x40\x0b\xfa\0\0\0\0\0\0\0" "SSND\0\0\0\x28" "\0\0\0\0\0\0\0\0",
+                    4 + 4 + 4 + 8 + 18 + 8 + 8);
+    aiff.append(QByteArray(32, '\x10'));
+    EXPECT_FALSE(WavFile::parse(aiff));
+    EXPECT_FALSE(WavFile::read(tmp.write("sound.aiff", aiff)));
+
+    // A pipe chosen as a prompt is refused at once rather than waited on.
+    const QString pipe = tmp.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(WavFile::read(pipe));
+    EXPECT_FALSE(WavFile::readFormat(pipe));
 }
