@@ -42,8 +42,8 @@ run_one() {
       for a in "$dir"/artifacts/*; do
         [ -e "$a" ] || continue
         mkdir -p "$build/fuzz/artifacts"
-        cp "$a" "$build/fuzz/artifacts/"
-        echo "fuzz: the input that shows it: $build/fuzz/artifacts/$(basename "$a")"
+        cp "$a" "$build/fuzz/artifacts/$target-$(basename "$a")"
+        echo "fuzz: the input that shows it: $build/fuzz/artifacts/$target-$(basename "$a")"
       done
     } >"$dir/report"
     cat "$dir/report" # one block, so parallel targets do not mix their lines
