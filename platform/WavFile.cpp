@@ -1,11 +1,15 @@
 #include "platform/WavFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -22,115 +26,173 @@ void put16(QByteArray& out, quint16 v)
     qToLittleEndian(v, b);
     out.append(b, 2);
 }
-void put32(QByteArray& out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
-// Prompts and messages are small; a file of hundreds of megabytes is not a sound we play.
+// Prompts and messages are small; a file or sound of hundreds of megabytes is not one we play.
 constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
+constexpr qint64 kMaxDecodedBytes = 512LL * 1024 * 1024;
+constexpr int kMaxChannels = 8;
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 384000;
 
-struct Chunks {
-    WavFormat header;
-    quint16 tag = 0; // the plain tag, also for WAVE_FORMAT_EXTENSIBLE
-    qint64 dataOffset = 0;
+// libsndfile over bytes in memory, for reading and for writing.
+struct Memory {
+    QByteArray* out = nullptr; // when writing
+    const char* in = nullptr;
+    qint64 size = 0;
+    qint64 pos = 0;
 };
 
-// Walks the RIFF chunks of bytes (the head of a file of fileSize bytes) up to the data chunk.
-std::optional<Chunks> walk(const QByteArray& bytes, qint64 fileSize)
+sf_count_t memLength(void* user)
 {
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+    return static_cast<Memory*>(user)->size;
+}
+
+sf_count_t memSeek(sf_count_t offset, int whence, void* user)
+{
+    auto* m = static_cast<Memory*>(user);
+    const qint64 base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
+    const qint64 to = base + offset;
+    if (to < 0 || to > m->size + (m->out ? kMaxFileBytes : 0))
+        return -1;
+    m->pos = to;
+    return to;
+}
+
+sf_count_t memRead(void* ptr, sf_count_t count, void* user)
+{
+    auto* m = static_cast<Memory*>(user);
+    const qint64 n = std::clamp<qint64>(m->size - m->pos, 0, count);
+    const char* from = m->out ? m->out->constData() : m->in;
+    if (n > 0)
+        std::memcpy(ptr, from + m->pos, size_t(n));
+    m->pos += n;
+    return n;
+}
+
+sf_count_t memWrite(const void* ptr, sf_count_t count, void* user)
+{
+    auto* m = static_cast<Memory*>(user);
+    if (!m->out || count < 0)
+        return 0;
+    if (m->pos > m->out->size())
+        m->out->append(QByteArray(qsizetype(m->pos - m->out->size()), '\0'));
+    if (m->pos + count > m->out->size())
+        m->out->resize(qsizetype(m->pos + count));
+    std::memcpy(m->out->data() + m->pos, ptr, size_t(count));
+    m->pos += count;
+    m->size = m->out->size();
+    return count;
+}
+
+sf_count_t memTell(void* user)
+{
+    return static_cast<Memory*>(user)->pos;
+}
+
+SF_VIRTUAL_IO memoryIo{memLength, memSeek, memRead, memWrite, memTell};
+
+// Only WAV files reach libsndfile, which would otherwise also take a dozen other formats.
+bool looksLikeWav(const QByteArray& head)
+{
+    return head.size() == 12 && (head.startsWith("RIFF") || head.startsWith("RF64")) && head.mid(8, 4) == "WAVE";
+}
+
+struct SndFile {
+    SNDFILE* handle = nullptr;
+    SF_INFO info{};
+    SndFile() = default;
+    ~SndFile()
+    {
+        if (handle)
+            sf_close(handle);
+    }
+    SndFile(const SndFile&) = delete;
+    SndFile& operator=(const SndFile&) = delete;
+    bool openRead(const QString& path)
+    {
+        // A plain file only: a pipe or a device named as a prompt would block or never end.
+        QFile file(path);
+        if (path.isEmpty() || !QFileInfo(path).isFile() || file.size() > kMaxFileBytes
+            || !file.open(QIODevice::ReadOnly) || !looksLikeWav(file.read(12)))
+            return false;
+        handle = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        return acceptable();
+    }
+    bool openRead(Memory& memory)
+    {
+        if (memory.size > kMaxFileBytes || !looksLikeWav(QByteArray::fromRawData(memory.in, qsizetype(std::min<qint64>(memory.size, 12)))))
+            return false;
+        handle = sf_open_virtual(&memoryIo, SFM_READ, &info, &memory);
+        return acceptable();
+    }
+    // A RIFF WAVE file (plain, extensible or its 64-bit form) of a shape a sound device can take.
+    bool acceptable() const
+    {
+        const int container = info.format & SF_FORMAT_TYPEMASK;
+        return handle && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64)
+               && info.channels >= 1 && info.channels <= kMaxChannels && info.samplerate >= kMinRate
+               && info.samplerate <= kMaxRate && info.frames >= 0;
+    }
+};
+
+// The whole sound as 16-bit PCM, whatever the file's encoding.
+std::optional<WavSound> decode(SndFile& f)
+{
+    if (!f.handle)
         return std::nullopt;
-    Chunks out;
-    bool haveFmt = false;
-    qint64 pos = 12;
-    while (pos + 8 <= bytes.size()) {
-        const QByteArray id = bytes.mid(pos, 4);
-        const qint64 size = le32(bytes.constData() + pos + 4);
-        const qint64 body = pos + 8;
-        if (id == "fmt ") {
-            const qint64 available = std::min<qint64>(size, bytes.size() - body);
-            if (available < 16)
-                return std::nullopt;
-            const char* f = bytes.constData() + body;
-            out.header.formatTag = le16(f);
-            out.header.channels = le16(f + 2);
-            out.header.sampleRate = int(le32(f + 4));
-            out.header.bitsPerSample = le16(f + 14);
-            out.tag = quint16(out.header.formatTag);
-            if (out.tag == 0xFFFE && available >= 26)
-                out.tag = le16(f + 24); // the sub-format GUID begins with the plain tag
-            haveFmt = true;
-        } else if (id == "data") {
-            if (!haveFmt || out.header.channels <= 0 || out.header.sampleRate <= 0 || out.header.bitsPerSample <= 0)
-                return std::nullopt;
-            out.dataOffset = body;
-            // A recorder that died before fixing its sizes leaves them wrong: trust the file's end.
-            out.header.dataBytes = std::max<qint64>(0, std::min<qint64>(size, fileSize - body));
-            return out;
+    WavSound out{PcmFormat{Sample::S16, f.info.samplerate, f.info.channels}, QByteArray()};
+    constexpr sf_count_t kChunkFrames = 4096;
+    // Read as float (libsndfile scales every encoding to -1..1) so float files keep their loudness.
+    std::vector<float> buffer(size_t(kChunkFrames * f.info.channels));
+    for (;;) {
+        const sf_count_t n = sf_readf_float(f.handle, buffer.data(), kChunkFrames);
+        if (n <= 0)
+            break;
+        const qint64 count = qint64(n) * f.info.channels;
+        if (out.data.size() + count * 2 > kMaxDecodedBytes)
+            return std::nullopt;
+        qsizetype at = out.data.size();
+        out.data.resize(at + qsizetype(count * 2));
+        for (qint64 i = 0; i < count; ++i, at += 2) {
+            const float v = buffer[size_t(i)];
+            const long s = std::isfinite(v) ? std::lround(std::clamp(double(v) * 32768.0, -32768.0, 32767.0)) : 0;
+            qToLittleEndian<qint16>(qint16(s), out.data.data() + at);
         }
-        pos = body + size + (size & 1);
     }
-    return std::nullopt;
+    return out;
 }
 
-std::optional<Sample> sampleOf(quint16 tag, int bits)
-{
-    switch (tag) {
-    case 1:
-        if (bits == 8)
-            return Sample::U8;
-        if (bits == 16)
-            return Sample::S16;
-        if (bits == 24)
-            return Sample::S24;
-        if (bits == 32)
-            return Sample::S32;
-        return std::nullopt;
-    case 3: return bits == 32 ? std::optional(Sample::Float32) : std::nullopt;
-    case 6: return bits == 8 ? std::optional(Sample::ALaw) : std::nullopt;
-    case 7: return bits == 8 ? std::optional(Sample::ULaw) : std::nullopt;
-    default: return std::nullopt;
-    }
-}
-
-int16_t alaw(quint8 v)
-{
-    v ^= 0x55;
-    int t = (v & 0x0F) << 4;
-    const int seg = (v & 0x70) >> 4;
-    t = seg == 0 ? t + 8 : seg == 1 ? t + 0x108 : (t + 0x108) << (seg - 1);
-    return int16_t((v & 0x80) ? t : -t);
-}
-
-int16_t ulaw(quint8 v)
-{
-    v = quint8(~v);
-    int t = ((v & 0x0F) << 3) + 0x84;
-    t <<= (v & 0x70) >> 4;
-    return int16_t((v & 0x80) ? (0x84 - t) : (t - 0x84));
-}
-
-// One sample as a 16-bit value.
-int16_t sample16(Sample s, const char* p)
+int subtypeOf(Sample s)
 {
     switch (s) {
-    case Sample::U8: return int16_t((int(quint8(*p)) - 128) * 256);
-    case Sample::S16: return int16_t(le16(p));
-    case Sample::S24: return int16_t((int(quint8(p[1])) | (int(qint8(p[2])) << 8)));
-    case Sample::S32: return int16_t(qint32(le32(p)) >> 16);
-    case Sample::Float32: {
-        float f;
-        const quint32 bits = le32(p);
-        std::memcpy(&f, &bits, 4);
-        return int16_t(std::clamp(std::lround(double(f) * 32767.0), -32768L, 32767L));
+    case Sample::U8: return SF_FORMAT_PCM_U8;
+    case Sample::S16: return SF_FORMAT_PCM_16;
+    case Sample::S24: return SF_FORMAT_PCM_24;
+    case Sample::S32: return SF_FORMAT_PCM_32;
+    case Sample::Float32: return SF_FORMAT_FLOAT;
+    case Sample::ALaw: return SF_FORMAT_ALAW;
+    case Sample::ULaw: return SF_FORMAT_ULAW;
     }
-    case Sample::ALaw: return alaw(quint8(*p));
-    case Sample::ULaw: return ulaw(quint8(*p));
+    return SF_FORMAT_PCM_16;
+}
+
+// The format tag and bits a WAV header carries for libsndfile's encoding; 0 for those without one.
+std::pair<int, int> tagAndBits(int subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_PCM_U8: return {1, 8};
+    case SF_FORMAT_PCM_16: return {1, 16};
+    case SF_FORMAT_PCM_24: return {1, 24};
+    case SF_FORMAT_PCM_32: return {1, 32};
+    case SF_FORMAT_FLOAT: return {3, 32};
+    case SF_FORMAT_DOUBLE: return {3, 64};
+    case SF_FORMAT_ALAW: return {6, 8};
+    case SF_FORMAT_ULAW: return {7, 8};
+    case SF_FORMAT_MS_ADPCM: return {2, 4};
+    case SF_FORMAT_IMA_ADPCM: return {0x11, 4};
+    case SF_FORMAT_GSM610: return {0x31, 0};
+    default: return {0, 0};
     }
-    return 0;
 }
 
 // Where a file's data chunk lies. Its declared size is trusted only when it ends inside the file and
@@ -210,113 +272,99 @@ qint64 WavFile::audioBytes(const QString& path)
 
 qint64 WavFormat::durationMs() const
 {
-    const qint64 bytesPerSecond = qint64(sampleRate) * channels * (bitsPerSample / 8);
-    return bytesPerSecond > 0 ? dataBytes * 1000 / bytesPerSecond : 0;
+    return sampleRate > 0 ? frames * 1000 / sampleRate : 0;
 }
 
 std::optional<WavFormat> WavFile::readFormat(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    SndFile f;
+    if (!f.openRead(path))
         return std::nullopt;
-    const auto c = walk(f.read(64 * 1024), f.size());
-    if (!c)
-        return std::nullopt;
-    return c->header;
+    const auto [tag, bits] = tagAndBits(f.info.format & SF_FORMAT_SUBMASK);
+    WavFormat out;
+    out.formatTag = tag;
+    out.channels = f.info.channels;
+    out.sampleRate = f.info.samplerate;
+    out.bitsPerSample = bits;
+    out.frames = f.info.frames;
+    out.extensible = (f.info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV;
+    out.dataBytes = f.info.frames * f.info.channels * bits / 8;
+    return out;
 }
 
 std::optional<WavSound> WavFile::read(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    SndFile f;
+    if (!f.openRead(path))
         return std::nullopt;
-    return parse(file.readAll());
+    return decode(f);
 }
 
 std::optional<WavSound> WavFile::parse(const QByteArray& bytes)
 {
-    const auto c = walk(bytes, bytes.size());
-    if (!c)
+    Memory memory{nullptr, bytes.constData(), bytes.size(), 0};
+    SndFile f;
+    if (!f.openRead(memory))
         return std::nullopt;
-    const auto sample = sampleOf(c->tag, c->header.bitsPerSample);
-    const int channels = c->header.channels;
-    const int rate = c->header.sampleRate;
-    if (!sample || channels > 8 || rate < 1000 || rate > 384000)
-        return std::nullopt;
-    const PcmFormat format{*sample, rate, channels};
-    const qint64 usable = c->header.dataBytes - c->header.dataBytes % format.bytesPerFrame();
-    return WavSound{format, bytes.mid(c->dataOffset, usable)};
+    return decode(f);
 }
 
 QByteArray WavFile::encode(const WavSound& sound)
 {
     const PcmFormat& f = sound.format;
-    quint16 tag = 1;
-    if (f.sample == Sample::Float32)
-        tag = 3;
-    else if (f.sample == Sample::ALaw)
-        tag = 6;
-    else if (f.sample == Sample::ULaw)
-        tag = 7;
-    const quint16 blockAlign = quint16(f.bytesPerFrame());
     QByteArray out;
-    out.reserve(44 + sound.data.size() + 1);
-    out.append("RIFF");
-    put32(out, quint32(36 + sound.data.size() + (sound.data.size() & 1)));
-    out.append("WAVEfmt ");
-    put32(out, 16);
-    put16(out, tag);
-    put16(out, quint16(f.channels));
-    put32(out, quint32(f.rate));
-    put32(out, quint32(f.rate) * blockAlign);
-    put16(out, blockAlign);
-    put16(out, quint16(f.bytesPerSample() * 8));
-    out.append("data");
-    put32(out, quint32(sound.data.size()));
-    out.append(sound.data);
-    if (sound.data.size() & 1)
-        out.append('\0');
-    return out;
+    Memory memory{&out, nullptr, 0, 0};
+    SF_INFO info{};
+    info.samplerate = f.rate;
+    info.channels = f.channels;
+    info.format = SF_FORMAT_WAV | subtypeOf(f.sample);
+    SNDFILE* sf = sf_open_virtual(&memoryIo, SFM_WRITE, &info, &memory);
+    if (!sf)
+        return QByteArray();
+    // The samples are already in the file's own encoding: only whole frames go in.
+    const qint64 frameBytes = f.bytesPerFrame();
+    const qint64 bytes = frameBytes > 0 ? sound.data.size() - sound.data.size() % frameBytes : 0;
+    const bool ok = sf_write_raw(sf, sound.data.constData(), bytes) == bytes;
+    sf_close(sf);
+    return ok ? out : QByteArray();
 }
 
 bool WavFile::write(const QString& path, const WavSound& sound)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QByteArray bytes = encode(sound);
+    QFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
 WavSound WavFile::toPcm16(const WavSound& sound)
 {
-    const PcmFormat& f = sound.format;
-    if (f.sample == Sample::S16)
+    if (sound.format.sample == Sample::S16)
         return sound;
-    const int width = f.bytesPerSample();
-    const qint64 count = sound.data.size() / width;
-    WavSound out{PcmFormat{Sample::S16, f.rate, f.channels}, QByteArray()};
-    out.data.reserve(count * 2);
-    for (qint64 i = 0; i < count; ++i)
-        put16(out.data, quint16(sample16(f.sample, sound.data.constData() + i * width)));
-    return out;
+    // libsndfile does the decoding, as for a file.
+    if (auto pcm = parse(encode(sound)))
+        return *pcm;
+    return WavSound{PcmFormat{Sample::S16, sound.format.rate, sound.format.channels}, QByteArray()};
 }
 
 PcmSound WavFile::toLineSound(const WavSound& sound)
 {
-    const PcmFormat& f = sound.format;
-    const int width = f.bytesPerSample();
+    const WavSound pcm = toPcm16(sound);
+    const PcmFormat& f = pcm.format;
     const qint64 frameBytes = f.bytesPerFrame();
-    const qint64 frames = frameBytes > 0 ? sound.data.size() / frameBytes : 0;
-    const char* data = sound.data.constData();
+    const qint64 frames = frameBytes > 0 ? pcm.data.size() / frameBytes : 0;
+    const char* data = pcm.data.constData();
+    PcmSound out;
+    if (frames == 0 || f.rate <= 0)
+        return out;
     std::vector<double> mono(static_cast<size_t>(frames));
     for (qint64 i = 0; i < frames; ++i) {
         double sum = 0;
         for (int c = 0; c < f.channels; ++c)
-            sum += sample16(f.sample, data + i * frameBytes + c * width);
+            sum += qint16(le16(data + i * frameBytes + c * 2));
         mono[size_t(i)] = sum / f.channels;
     }
-    PcmSound out;
     if (f.rate == PcmSound::kRate) {
         out.samples.reserve(mono.size());
         for (double v : mono)
@@ -328,7 +376,7 @@ PcmSound WavFile::toLineSound(const WavSound& sound)
     out.samples.reserve(size_t(outCount));
     for (qint64 i = 0; i < outCount; ++i) {
         const double src = double(i) * f.rate / PcmSound::kRate;
-        const qint64 a = qint64(src);
+        const qint64 a = std::min<qint64>(qint64(src), frames - 1);
         const double t = src - double(a);
         const double va = mono[size_t(a)];
         const double vb = a + 1 < frames ? mono[size_t(a + 1)] : va;
@@ -365,9 +413,9 @@ QByteArray WavFile::encode(const PcmSound& sound)
 bool WavFile::write(const QString& path, const PcmSound& sound)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QByteArray bytes = encode(sound);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
     return f.write(bytes) == bytes.size() && f.flush();
 }
 

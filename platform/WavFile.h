@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// A RIFF WAVE file's sound: PCM (8 to 32 bits), 32-bit float, A-law or mu-law.
+// A RIFF WAVE file's sound. Read from a file it is always 16-bit PCM, whatever the file's encoding.
 struct WavSound {
     PcmFormat format;
     QByteArray data;
@@ -30,12 +30,16 @@ struct WavFormat {
     int formatTag = 0; // 1 = PCM
     int channels = 0;
     int sampleRate = 0;
-    int bitsPerSample = 0;
+    int bitsPerSample = 0; // 0 for encodings without a sample size
+    qint64 frames = 0;
+    bool extensible = false; // an extensible or 64-bit header rather than the plain one
     qint64 dataBytes = 0; // as far as the file really goes
     qint64 durationMs() const;
 };
 
-// The one reader and writer of WAV files: prompts, recordings, speech and tests.
+// The one reader and writer of WAV files (on libsndfile): prompts, recordings, speech and tests.
+// Any encoding libsndfile decodes (PCM of any width, float, A-law, mu-law, ADPCM, extensible headers)
+// reads as 16-bit PCM; a broken file is no sound.
 class WavFile {
 public:
     // The header of a WAV file; nothing when it is missing or not a WAV file.

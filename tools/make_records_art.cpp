@@ -1,6 +1,8 @@
 // Draws what the caller records ship with: the counter digits digits/0.gif .. 9.gif, the stand-in
 // caller pictures default.gif and withheld.gif, and the end-of-play sound space.wav.
 // Usage: make_records_art <program data folder>
+#include "platform/WavFile.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -157,30 +160,7 @@ QImage caller(bool withheld)
 // A fifth of a second of silence, 8 kHz 16-bit mono.
 QByteArray silenceWav()
 {
-    const quint32 samples = 1600, bytes = samples * 2;
-    QByteArray out;
-    auto u32 = [&out](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            out.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&out](quint32 v) {
-        out.append(char(v & 0xff));
-        out.append(char((v >> 8) & 0xff));
-    };
-    out.append("RIFF");
-    u32(36 + bytes);
-    out.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    out.append("data");
-    u32(bytes);
-    out.append(QByteArray(int(bytes), '\0'));
-    return out;
+    return platform::WavFile::encode(platform::PcmSound{std::vector<int16_t>(1600, 0)});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,8 @@ namespace {
 constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 constexpr int kMaxSide = 1024;
 constexpr int kMaxImages = 2000;
+// What the images may take once decoded: a small file of well-packed PNGs must not take gigabytes.
+constexpr qint64 kMaxImagePixels = 32LL * 1024 * 1024;
 constexpr const char* kFormatName = "orvanto-character";
 
 QByteArray pngOf(const QImage& image)
@@ -67,10 +70,18 @@ std::optional<CharacterFile> CharacterFile::parse(const QByteArray& json)
     const QJsonArray images = root.value(QStringLiteral("images")).toArray();
     if (images.isEmpty() || images.size() > kMaxImages)
         return std::nullopt;
+    if (qint64(images.size()) * c.width * c.height > kMaxImagePixels)
+        return std::nullopt;
     for (const QJsonValue& v : images) {
-        QImage image;
-        if (!image.loadFromData(QByteArray::fromBase64(v.toString().toLatin1()), "PNG")
-            || image.width() != c.width || image.height() != c.height)
+        QByteArray png = QByteArray::fromBase64(v.toString().toLatin1());
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "PNG");
+        // The header's size first, so an image of another size is never decoded.
+        if (reader.size() != QSize(c.width, c.height))
+            return std::nullopt;
+        const QImage image = reader.read();
+        if (image.width() != c.width || image.height() != c.height)
             return std::nullopt;
         c.images.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }

@@ -341,16 +341,18 @@ void EngineCharacter::startMove(QPoint to)
     m_balloon->hide();
     const int distance = (to - from).manhattanLength();
     const int steps = std::clamp(distance / 16, 1, 20);
-    auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, from, to, steps, step](int i) {
-        m_window->move(from + (to - from) * i / steps);
-        if (i >= steps) {
-            m_stepTask = 0;
-            return finish(RequestStatus::Complete);
-        }
-        m_stepTask = later(kMoveStepMs, [step, i] { (*step)(i + 1); });
-    };
-    m_stepTask = later(kMoveStepMs, [step] { (*step)(1); });
+    m_stepTask = later(kMoveStepMs, [this, from, to, steps] { moveStep(from, to, steps, 1); });
+}
+
+// One step of a move; each step schedules the next, so nothing holds itself alive.
+void EngineCharacter::moveStep(QPoint from, QPoint to, int steps, int i)
+{
+    m_window->move(from + (to - from) * i / steps);
+    if (i >= steps) {
+        m_stepTask = 0;
+        return finish(RequestStatus::Complete);
+    }
+    m_stepTask = later(kMoveStepMs, [this, from, to, steps, i] { moveStep(from, to, steps, i + 1); });
 }
 
 void EngineCharacter::scheduleIdle()

@@ -86,6 +86,7 @@ private:
     void showRestPose();
     void startSpeaking(const QString& text);
     void startMove(QPoint to);
+    void moveStep(QPoint from, QPoint to, int steps, int i);
     void scheduleIdle();
     void cancelTasks();
     void showMenu(QPoint globalPos);

@@ -1,5 +1,9 @@
 #include "platform/VirtualClock.h"
 #include "platform/character/CharacterFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include "platform/character/EngineAgent.h"
 #include "platform/character/SpeechText.h"
 #include "platform/doubles/FakeSoundOutput.h"
@@ -79,6 +83,30 @@ TEST(CharacterFile, RoundTripsAndRejectsWhatIsNotAWholeCharacter)
     EXPECT_FALSE(CharacterFile::parse("{\"format\":\"something else\",\"version\":1}"));
     EXPECT_FALSE(CharacterFile::parse("not json"));
     EXPECT_FALSE(CharacterFile::read(QStringLiteral("/nonexistent/x.acs")));
+}
+
+TEST(CharacterFile, ImagesThatWouldTakeGigabytesDecodedAreRefused)
+{
+    // Blank 1024 x 1024 frames pack into a few kilobytes each; decoded, 40 of them take 160 MB.
+    CharacterFile big;
+    big.width = big.height = 1024;
+    QImage blank(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    big.images = {blank, blank};
+    const QByteArray two = big.encode();
+    EXPECT_TRUE(CharacterFile::parse(two));
+    QJsonObject root = QJsonDocument::fromJson(two).object();
+    QJsonArray forty;
+    for (int i = 0; i < 40; ++i)
+        forty.append(root.value("images").toArray().at(0));
+    root.insert("images", forty);
+    EXPECT_FALSE(CharacterFile::parse(QJsonDocument(root).toJson()));
+
+    // An image whose own size is not the character's is refused before it is decoded.
+    CharacterFile c = tinyCharacter();
+    c.images[1] = QImage(4000, 3000, QImage::Format_ARGB32_Premultiplied);
+    c.images[1].fill(Qt::blue);
+    EXPECT_FALSE(CharacterFile::parse(c.encode()));
 }
 
 TEST(CharacterFile, ShippedCharactersHaveEveryAnimationTheProgramAsksFor)

@@ -3,7 +3,10 @@
 #include "support/LineSounds.h"
 #include "support/TempFolder.h"
 
+#include <QFile>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -217,4 +220,80 @@ TEST(WavFile, AudioBytesCountsTheSoundTheFileReallyHolds)
     for (const auto& c : cases)
         EXPECT_EQ(WavFile::audioBytes(tmp.write(QString("%1.wav").arg(c.name), c.bytes)), c.want) << c.name;
     EXPECT_EQ(WavFile::audioBytes(tmp.file("missing.wav")), -1);
+}
+
+TEST(WavFile, OddButValidHeadersPlayAndBrokenOnesAreRefused)
+{
+    // 24-bit stereo in an extensible header, with a fact chunk and an odd-sized chunk before the data.
+    QByteArray ext;
+    auto p32 = [&](quint32 v) { char c[4]; qToLittleEndian(v, c); ext.append(c, 4); };
+    auto p16 = [&](quint16 v) { char c[2]; qToLittleEndian(v, c); ext.append(c, 2); };
+    QByteArray data;
+    for (int i = 0; i < 800; ++i) {
+        const qint32 left = (i % 2 ? 8000 : -8000) << 8, right = left;
+        for (qint32 v : {left, right})
+            data.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)).append(char((v >> 16) & 0xFF));
+    }
+    ext.append("RIFF");
+    p32(0); // filled in below
+    ext.append("WAVEfmt ");
+    p32(40); p16(0xFFFE); p16(2); p32(16000); p32(16000 * 6); p16(6); p16(24);
+    p16(22); p16(24); p32(3); // valid bits, front left and right
+    p32(1); ext.append("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12); // the PCM sub-format
+    ext.append("fact"); p32(4); p32(800);
+    ext.append("junk"); p32(3); ext.append("abc\0", 4);
+    ext.append("data"); p32(quint32(data.size()));
+    ext.append(data);
+    qToLittleEndian(quint32(ext.size() - 8), ext.data() + 4);
+
+    const auto sound = WavFile::parse(ext);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->format.sample, PcmFormat::Sample::S16);
+    EXPECT_EQ(sound->format.channels, 2);
+    EXPECT_EQ(sound->durationMs(), 50);
+    const auto line = WavFile::parseAsLineSound(ext);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->samples.size(), 400u);
+    EXPECT_NEAR(std::abs(line->samples[100]), 8000, 10);
+
+    TempFolder tmp;
+    const auto fmt = WavFile::readFormat(tmp.write("ext.wav", ext));
+    ASSERT_TRUE(fmt);
+    EXPECT_TRUE(fmt->extensible);
+    EXPECT_EQ(fmt->bitsPerSample, 24);
+
+    const QByteArray good = pcmWav(8000, 1, 16, QByteArray(200, '\1'));
+    QByteArray noChannels = good;
+    qToLittleEndian<quint16>(0, noChannels.data() + 22);
+    QByteArray hugeFmt = good;
+    qToLittleEndian<quint32>(0x7FFFFFF0u, hugeFmt.data() + 16);
+    QByteArray slowRate = good;
+    qToLittleEndian<quint32>(1, slowRate.data() + 24);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } broken[] = {
+        {"no channels", noChannels},
+        {"no data chunk", good.left(12 + 24 + 14)},
+        {"format chunk beyond the file", hugeFmt},
+        {"1 Hz", slowRate},
+        {"cut inside the header", good.left(30)},
+        {"RIFF of another kind", QByteArray(good).replace(8, 4, "AVI ")},
+    };
+    for (const auto& b : broken)
+        EXPECT_FALSE(WavFile::parse(b.bytes)) << b.name;
+
+    // A sound file that is no WAV (here AIFF, big-endian 16-bit) is not played either.
+    QByteArray aiff("FORM\0\0\0\x4c" "AIFF" "COMM\0\0\0\x12" "\0\x01" "\0\0\0\x10" "\0\x10"
+                    "\x40\x0b\xfa\0\0\0\0\0\0\0" "SSND\0\0\0\x28" "\0\0\0\0\0\0\0\0",
+                    4 + 4 + 4 + 8 + 18 + 8 + 8);
+    aiff.append(QByteArray(32, '\x10'));
+    EXPECT_FALSE(WavFile::parse(aiff));
+    EXPECT_FALSE(WavFile::read(tmp.write("sound.aiff", aiff)));
+
+    // A pipe chosen as a prompt is refused at once rather than waited on.
+    const QString pipe = tmp.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(WavFile::read(pipe));
+    EXPECT_FALSE(WavFile::readFormat(pipe));
 }

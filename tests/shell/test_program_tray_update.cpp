@@ -8,10 +8,11 @@
 
 TEST(ProgramTrayAndUpdate, TheTrayShowsTheTipAndItsExitItemWaitsForADownload)
 {
-    ProgramFixture f;
+    // The fakes the program uses outlive it.
     platform::tray::FakeTrayShell trayShell;
-    platform::inet::FakeHttp http{f.clock};
     platform::web::FakeDesktopShell desktop;
+    ProgramFixture f;
+    platform::inet::FakeHttp http{f.clock};
     f.web = {&trayShell, &http, &desktop, f.folder.path()};
     f.start();
     shell::Program& program = *f.program;

@@ -148,5 +148,7 @@ int main(int argc, char** argv)
         }
     });
     QObject::connect(&socket, &QLocalSocket::disconnected, [&] { app.exit(result); });
-    return app.exec();
+    const int code = app.exec();
+    socket.disconnect(); // the socket's end signals "disconnected" after the locals its handlers use are gone
+    return code;
 }
