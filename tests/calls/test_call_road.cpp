@@ -218,8 +218,10 @@ TEST_F(RoadFixture, MessageTakesTheFirstFreeNumberAndASafeName)
     settings.set(shell::keys::allcalls, "True");
     keyAt(5, "1");
     call(CallerId{"../0123", "John Smith", false, false});
-    // Number 4, in the program folder, whatever the caller's text.
-    EXPECT_EQ(messages().filter(QRegularExpression("^1-4-.*0123\\.wav$")).size(), 1) << messages().join(",").toStdString();
+    // The gap at 4 is closed up first, so every message stays reachable; the new one is number 5, in the
+    // program folder, whatever the caller's text.
+    EXPECT_EQ(messages().filter(QRegularExpression("^1-[1-4]-x\\.wav$")).size(), 4) << messages().join(",").toStdString();
+    EXPECT_EQ(messages().filter(QRegularExpression("^1-5-.*0123\\.wav$")).size(), 1) << messages().join(",").toStdString();
     EXPECT_EQ(QDir(tmp.path()).entryList({"*.wav"}, QDir::Files), QStringList{});
 }
 
