@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 using platform::line::CallerId;
+using CallState = platform::line::SimulatedLine::CallState;
 
 TEST_F(RoadFixture, WithheldCallerKeysNumberHearsItBackAndLeavesAMessage)
 {
@@ -101,24 +102,54 @@ TEST_F(RoadFixture, AnswerRuleRingByRing)
 }
 
 // Each call starts from a clean caller ID: a withheld caller who gave up while it rang leaves
-// nothing to the next call, which brings no caller ID and so is not answered (allcalls False).
-TEST_F(RoadFixture, CallWithoutCallerIdAfterAnUnansweredWithheldOneIsNotAnswered)
+// nothing to the next call, which brings no caller ID. With allcalls False it is not answered;
+// with allcalls True it is asked for its number like any call without one, and nothing is filed
+// under "Withheld".
+TEST_F(RoadFixture, CallWithoutCallerIdAfterAnUnansweredWithheldOneIsACallWithoutCallerId)
 {
-    line.offerCall();
-    line.ring();
-    line.deliverCallerId(withheld());
-    clock.advance(1000);
-    line.callerHangsUp();
-    clock.advance(1000);
-    line.offerCall();
-    for (int i = 0; i < 5; ++i) {
+    struct Case {
+        const char* allcalls;
+        int answered;
+        QStringList played, messages;
+    };
+    const Case cases[] = {
+        {"False", 0, {}, {}},
+        {"True", 1, {"goodmorning.wav", "askfornumber.wav", "from.wav", "4.wav", "5.wav"}, {"1-1-45.wav"}},
+    };
+    settings.set(shell::keys::transfer, "2");
+    settings.set(shell::keys::answithheld, "False"); // only a call without a number is asked for one
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.allcalls);
+        settings.set(shell::keys::allcalls, c.allcalls);
+        const int answersBefore = answers();
+        const qsizetype playedBefore = line.playedFiles().size();
+        QFile::remove(folder + "/calls.txt");
+        line.offerCall();
         line.ring();
+        line.deliverCallerId(withheld());
+        clock.advance(1000);
+        line.callerHangsUp();
+        clock.advance(1000);
+
+        answerMs = clock.elapsedMs() + 3300;
+        keyAt(4, "45#");
+        keyAt(11, "1");
+        clock.schedule(answerMs + 14'000 - clock.elapsedMs(), [this] { line.talk(toneSound(2000, 600)); });
+        line.offerCall();
+        for (int i = 0; i < 5 && line.callState() == CallState::Offered; ++i) {
+            line.ring();
+            clock.advance(3000);
+        }
+        clock.advance(60'000);
+        if (line.callState() != CallState::None)
+            line.callerHangsUp();
         clock.advance(3000);
+        answerMs = 3300;
+        EXPECT_EQ(answers() - answersBefore, c.answered);
+        EXPECT_EQ(played(playedBefore).mid(0, c.played.size()), c.played);
+        EXPECT_EQ(messages(), c.messages);
+        EXPECT_EQ(log().filter("Withheld").size(), 1) << "only the withheld call's own line";
     }
-    EXPECT_EQ(answers(), 0);
-    EXPECT_TRUE(state().callernumber.isEmpty());
-    EXPECT_EQ(log().size(), 1); // only the withheld call's own line
-    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(RoadFixture, CallerWithNumberIsAnnouncedLoggedAndReadBack)

@@ -22,7 +22,15 @@ printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\
   >"$XDG_CONFIG_HOME/orvanto/settings.ini"
 e2e_start_program "$bin/orvanto" || fail "no main window"
 
-sleep 1.5
+# Waits (up to 10 s) until lamp $1 reads lit ($2 = 1) or dark ($2 = 0).
+lamp_becomes() {
+  for _ in $(seq 50); do
+    if [ "$(e2e_lamp "$1")" = "$e2e_lamp_lit" ]; then [ "$2" = 1 ] && return 0; else [ "$2" = 0 ] && return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+lamp_becomes $e2e_lamp_monitoring 1 || true
 [ "$(e2e_lamp $e2e_lamp_monitoring)" = "$e2e_lamp_lit" ] || fail "Monitoring line is not lit with the line open ($(e2e_lamp $e2e_lamp_monitoring))"
 [ "$(e2e_lamp $e2e_lamp_activity)" != "$e2e_lamp_lit" ] || fail "Modem activity lit without a call"
 
@@ -37,7 +45,7 @@ done
 [ "$seen_on" = 1 ] && [ "$seen_off" = 1 ] || fail "Modem activity did not blink during the call (on=$seen_on off=$seen_off)"
 wait "$call" || { cat "$scratch/call.log"; fail "orvanto-call failed"; }
 grep -q "ring 1" "$scratch/call.log" || fail "the call was not rung"
-sleep 2
-[ "$(e2e_lamp $e2e_lamp_activity)" != "$e2e_lamp_lit" ] || fail "Modem activity still lit after the call"
-[ "$(e2e_lamp $e2e_lamp_monitoring)" = "$e2e_lamp_lit" ] || fail "Monitoring line went out"
+lamp_becomes $e2e_lamp_activity 0 || fail "Modem activity still lit after the call"
+# The program closes and reopens its line after the call; then it monitors the line again.
+lamp_becomes $e2e_lamp_monitoring 1 || fail "Monitoring line went out"
 echo PASS
