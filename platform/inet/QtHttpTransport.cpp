@@ -16,8 +16,8 @@ void QtHttpTransport::get(const QString& url, qint64 maxBytes, Handlers handlers
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply* reply = m_manager.get(request);
-    // Read as it comes, so the reply's own buffer stays small and the limit holds at every moment.
-    reply->setReadBufferSize(64 * 1024);
+    // Read as it comes, so the reply's own buffer is drained each time and the limit is checked on
+    // every piece. (A bounded read buffer stalls the reply here instead: Qt stops reading the socket.)
     m_reply = reply;
     struct Transfer {
         Handlers handlers;
@@ -35,6 +35,7 @@ void QtHttpTransport::get(const QString& url, qint64 maxBytes, Handlers handlers
         reply->disconnect();
         if (!ok) {
             reply->abort();
+            dropConnections();
             transfer->body.clear();
         }
         reply->deleteLater();
@@ -81,6 +82,14 @@ void QtHttpTransport::abort()
     reply->disconnect();
     reply->abort();
     reply->deleteLater();
+    dropConnections();
+}
+
+void QtHttpTransport::dropConnections()
+{
+    // An aborted answer leaves its connection to be drained for reuse, which for an answer without
+    // end never finishes: close it instead.
+    m_manager.clearConnectionCache();
 }
 
 } // namespace platform::inet

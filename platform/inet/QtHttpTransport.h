@@ -18,6 +18,8 @@ public:
     void abort() override;
 
 private:
+    void dropConnections();
+
     QNetworkAccessManager m_manager;
     QPointer<QNetworkReply> m_reply;
 };

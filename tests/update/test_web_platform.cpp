@@ -23,6 +23,7 @@ public:
     QByteArray body;
     bool endless = false;
     qint64 sent = 0;
+    bool closed = false; // the client closed the connection
     static constexpr qint64 kMostSent = 64 * 1024 * 1024; // so a broken limit fails the test, not the machine
 
     LoopbackHost()
@@ -47,7 +48,10 @@ public:
                 });
                 sent += s->write(QByteArray(64 * 1024, 'x'));
             });
-            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                closed = true;
+                s->deleteLater();
+            });
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/versions.txt").arg(m_server.serverPort()); }
@@ -110,6 +114,12 @@ TEST(HttpTransport, AnswersWithinTheLimitArriveWholeAndLongerOnesAreRefused)
         EXPECT_FALSE(endless->ok);
         EXPECT_LT(host.sent, 16 * 1024 * 1024);
         EXPECT_TRUE(endless->body.isEmpty());
+        // And the connection is closed, not left draining the endless answer.
+        QElapsedTimer watchdog;
+        watchdog.start();
+        while (!host.closed && watchdog.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        EXPECT_TRUE(host.closed);
     }
     {
         LoopbackHost host;
@@ -141,6 +151,12 @@ TEST(DesktopOpener, GetsTheAddressAsItsOneArgumentWithoutTheCallerWaiting)
         QThread::msleep(50);
     EXPECT_EQ(folder.read("seen"), "1\n" + address.toUtf8() + "\n");
     EXPECT_FALSE(QFile::exists(folder.file("ran")));
+
+    // A program that cannot run is told, so the caller can keep running.
+    const QString notAProgram = folder.write("orvantoupdate.exe", "MZ not for this system");
+    QFile::setPermissions(notAProgram, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(desktop.startProgram(notAProgram));
+    EXPECT_FALSE(desktop.startProgram(folder.file("missing")));
 
     platform::web::XdgDesktopShell none(folder.file("no-such-opener"));
     EXPECT_EQ(none.openUrl(address), platform::web::DesktopShell::OpenResult::NoOpener);
