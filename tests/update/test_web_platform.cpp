@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -130,6 +131,11 @@ TEST(HttpTransport, AnswersWithinTheLimitArriveWholeAndLongerOnesAreRefused)
         EXPECT_FALSE(missing->ok);
         EXPECT_TRUE(missing->body.isEmpty());
     }
+}
+
+TEST(HttpTransport, CanSpeakHttpsAsTheMakersAddressesDefaultTo)
+{
+    EXPECT_TRUE(QSslSocket::supportsSsl()) << "no TLS backend for Qt: install libssl3";
 }
 
 TEST(DesktopOpener, GetsTheAddressAsItsOneArgumentWithoutTheCallerWaiting)
