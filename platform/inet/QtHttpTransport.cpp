@@ -5,6 +5,10 @@
 
 namespace platform::inet {
 
+namespace {
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+}
+
 QtHttpTransport::QtHttpTransport() = default;
 
 QtHttpTransport::~QtHttpTransport() { abort(); }
@@ -16,9 +20,10 @@ void QtHttpTransport::get(const QString& url, qint64 maxBytes, Handlers handlers
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply* reply = m_manager.get(request);
-    // Read as it comes, so the reply's own buffer is drained each time and the limit is checked on
-    // every piece. (A bounded read buffer stalls the reply here instead: Qt stops reading the socket.)
     m_reply = reply;
+    // Read as it comes, and bound the reply's own buffer too: Qt's network thread otherwise reads
+    // an endless answer far ahead of us, tens of megabytes before the limit is first checked.
+    reply->setReadBufferSize(kReadBufferBytes);
     struct Transfer {
         Handlers handlers;
         QByteArray body;

@@ -75,7 +75,8 @@ run_case() {
   mkdir -p "$HOME" "$XDG_CONFIG_HOME/orvanto" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
   printf 'other:1.0:\r\norvanto:9.10.0:\r\n' >"$www/versions.txt"
-  printf '#!/bin/sh\necho ran >"%s"\n' "$marker" >"$www/downloads/orvantoupdate.exe"
+  # Larger than the transport's read buffer, so the download is throttled on the way.
+  { printf '#!/bin/sh\necho ran >"%s"\nexit 0\n' "$marker"; head -c 5000000 /dev/zero; } >"$www/downloads/orvantoupdate.exe"
   local key seed exe=$www/downloads/orvantoupdate.exe
   seed=$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')
   key=$("$sign" --seed "$seed" 9.10.0 "$exe" "$exe.sig") || fail "signing failed"

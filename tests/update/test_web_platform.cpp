@@ -85,14 +85,15 @@ TEST(HttpTransport, AnswersWithinTheLimitArriveWholeAndLongerOnesAreRefused)
     platform::inet::QtHttpTransport transport;
     {
         LoopbackHost host;
-        for (int i = 0; i < 300000; ++i)
+        // Larger than the reply's read buffer, so the transfer is throttled and must still go on.
+        for (int i = 0; i < 3000000; ++i)
             host.body += char('a' + i % 26);
-        const auto whole = fetch(transport, host.url(), 300000);
+        const auto whole = fetch(transport, host.url(), 3000000);
         ASSERT_TRUE(whole);
         EXPECT_TRUE(whole->ok);
         EXPECT_EQ(whole->body, host.body);
 
-        const auto tooLong = fetch(transport, host.url(), 299999);
+        const auto tooLong = fetch(transport, host.url(), 2999999);
         ASSERT_TRUE(tooLong);
         EXPECT_FALSE(tooLong->ok);
         EXPECT_TRUE(tooLong->body.isEmpty());
