@@ -54,6 +54,8 @@ void QtHttpTransport::get(const QString& url, qint64 maxBytes, Handlers handlers
             end(false);
             return;
         }
+        if (length.isValid() && transfer->body.isEmpty())
+            transfer->body.reserve(length.toLongLong()); // no doubling of a large program's buffer
         if (transfer->handlers.connected)
             transfer->handlers.connected();
     });

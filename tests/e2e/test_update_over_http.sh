@@ -103,7 +103,11 @@ run_case() {
   printf 'web\\site=http://127.0.0.1:%s\nweb\\downloads=http://127.0.0.1:%s/\nweb\\updatekey=%s\n' \
     "$port" "$port" "$key" >>"$XDG_CONFIG_HOME/orvanto/settings.ini"
 
-  "$bin/orvanto" >"$dir/program.log" 2>&1 &
+  # The user's browser, as the desktop's opener finds it outside a desktop session.
+  printf '#!/bin/sh\nprintf "%%s|%%s" "$#" "$1" >"%s.part" && mv "%s.part" "%s"\n' \
+    "$dir/browser-got" "$dir/browser-got" "$dir/browser-got" >"$dir/browser"
+  chmod +x "$dir/browser"
+  BROWSER=$dir/browser "$bin/orvanto" >"$dir/program.log" 2>&1 &
   local program=$!
   e2e_pids+=($program)
   e2e_window_named '^Caller interrogation system$' 100 >/dev/null || fail "$name: no main window"
@@ -142,8 +146,17 @@ run_case() {
   else
     e2e_window_named '^Error!$' 300 >/dev/null || fail "$name: no error box for the badly signed update"
     grep -q 'GET /downloads/orvantoupdate.exe.sig' "$dir/http.log" || fail "$name: the signature was not fetched"
-    xdotool key Escape # No: no browser
+    if [ "$kind" = other-version ]; then
+      # Yes: the product's page opens in the user's browser, through the desktop's opener.
+      xdotool key Return
+      wait_for "[ -e '$dir/browser-got' ]" 100 || fail "$name: no browser was started for the product's page"
+      [ "$(cat "$dir/browser-got")" = "1|https://127.0.0.1:$port/orvanto" ] ||
+        fail "$name: the browser got $(cat "$dir/browser-got") instead of the product's page over https"
+    else
+      xdotool key Escape # No: no browser
+    fi
     wait_for "! e2e_window_named '^Error!$' 1 >/dev/null" 100 || fail "$name: the error box stayed"
+    [ "$kind" = other-version ] || [ ! -e "$dir/browser-got" ] || fail "$name: a browser was started after No"
     [ ! -e "$marker" ] || fail "$name: a badly signed update program ran"
     [ ! -e "$HOME/orvantoupdate.exe" ] || fail "$name: a badly signed update program was left in the home folder"
     alive "$program" || fail "$name: the program closed after a failed update"
