@@ -8,6 +8,7 @@ run_pkgs=(
   libespeak-ng-dev espeak-ng-data libpulse-dev libsndfile1-dev libsodium-dev
   liblinphone-dev
   xdg-utils xdg-user-dirs dbus-x11 iproute2
+  libssl3 ca-certificates
 )
 test_pkgs=(
   libgtest-dev libgmock-dev

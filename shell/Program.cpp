@@ -86,8 +86,7 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
         m_inet = std::make_unique<platform::inet::Inet>(context.clock, *web.http);
         m_updatePort.bind(std::make_unique<update::Update>(update::Update::Deps{
                               context.clock, *m_inet, context.store, context.marrowby, m_sayer, context.dialogs,
-                              *web.desktop, web.homeFolder, versionText(),
-                              versionText().remove(QLatin1Char('.')), [window] { window->unload(); }}),
+                              *web.desktop, web.homeFolder, versionText(), [window] { window->unload(); }}),
                           c.about);
     }
 

@@ -1,32 +1,23 @@
 #include "update/Linkup.h"
 
-#include <QFile>
+#include <QUrl>
 
 namespace update {
 
-QString Linkup::tempPage() const { return m_home + QStringLiteral("/temphtm.HTM"); }
+using platform::web::DesktopShell;
 
 void Linkup::linkup(const QString& address)
 {
-    QString buffer(255, QLatin1Char(' '));
-    const QString page = tempPage();
-    {
-        QFile file(page);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write("\"<HTML> <\\HTML>\"\r\n");
-    }
-    QString found;
-    const int result = m_desktop.FindExecutable(page, found);
-    if (result > 32)
-        buffer = found;
-    const QString browser = buffer.trimmed();
-    QFile::remove(page);
-    if (result <= 32) {
+    // Only a web address reaches the opener: anything else (a file, an option-like text) is no page.
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    const bool webAddress = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                            && !url.host().isEmpty();
+    const DesktopShell::OpenResult result = webAddress ? m_desktop.openUrl(address) : DesktopShell::OpenResult::Failed;
+    if (result == DesktopShell::OpenResult::NoOpener)
         m_dialogs.messageBox(QStringLiteral("Could not find associated browser!"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, QStringLiteral("BROWSER NOT FOUND"));
-        return;
-    }
-    if (m_desktop.ShellExecute(QStringLiteral("open"), browser, address) <= 32)
+    else if (result == DesktopShell::OpenResult::Failed)
         m_dialogs.messageBox(QStringLiteral("Web Page not Opened"), platform::MsgIcon::Exclamation,
                              platform::MsgButtons::Ok, QStringLiteral("URL FAILED"));
 }

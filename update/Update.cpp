@@ -6,6 +6,8 @@
 #include "update/frm_download.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QUrl>
 
 #include <memory>
 
@@ -13,7 +15,7 @@ namespace update {
 
 using platform::inet::Inet;
 
-Update::Update(Deps deps) : m_d(std::move(deps)), m_linkup(m_d.desktop, m_d.dialogs, m_d.homeFolder)
+Update::Update(Deps deps) : m_d(std::move(deps)), m_linkup(m_d.desktop, m_d.dialogs)
 {
     m_d.Inet.StateChanged = [this](int state) { m_inetstate = state; };
 }
@@ -28,21 +30,32 @@ QString Update::host(const shell::keys::Key& key) const
 
 QString Update::versionListUrl() const { return host(keys::site) + QStringLiteral("/versions.txt"); }
 QString Update::updateProgramUrl() const { return host(keys::downloads) + QStringLiteral("/downloads/orvantoupdate.exe"); }
-QString Update::productPageUrl() const { return host(keys::site) + QStringLiteral("/orvanto"); }
 QString Update::homePageUrl() const { return host(keys::downloads) + QStringLiteral("/orvanto.htm"); }
+
+QString Update::productPageUrl() const
+{
+    // The page where the user fetches a program by hand: never over plain http.
+    QUrl url(host(keys::site) + QStringLiteral("/orvanto"));
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+        url.setScheme(QStringLiteral("https"));
+        if (url.port() == 80)
+            url.setPort(-1);
+    }
+    return url.toString();
+}
 
 void Update::updateCheck()
 {
     if (!m_d.marrowby.isonline() || m_updatechecked)
         return;
     m_updatechecked = true;
-    m_txtCodes = m_d.Inet.OpenURL(versionListUrl());
+    m_txtCodes = m_d.Inet.OpenURL(versionListUrl(), kVersionListLimits);
     if (m_d.Inet.StillExecuting())
         return;
-    const QString version = versionInList(m_txtCodes);
     if (m_txtCodes.toLower().indexOf(QLatin1String("orvanto")) < 0)
         return;
-    if (!isNewer(version, m_d.runningText, m_d.runningDigits))
+    const QString version = versionInList(m_txtCodes);
+    if (!isNewer(version, m_d.runningText))
         return;
     const QString app = QLatin1String(shell::keys::kApp);
     const QString section = QLatin1String(shell::keys::kVersion);
@@ -55,19 +68,35 @@ void Update::updateCheck()
     const platform::MsgResult answer =
         m_d.dialogs.messageBox(text, platform::MsgIcon::None, platform::MsgButtons::YesNo, QStringLiteral("NewVersion"));
     m_d.store.write(app, section, version, QStringLiteral("1"));
-    if (answer == platform::MsgResult::Yes)
+    if (answer == platform::MsgResult::Yes) {
+        m_offered = version;
         download();
+    }
 }
 
 bool Update::downloadSucceeded(const QByteArray& bytes, int lastState)
 {
     if (lastState != Inet::icResponseCompleted && lastState != Inet::icResponseReceived)
         return false;
-    // The program is started only when the maker's key signed exactly these bytes.
-    const QByteArray signature = m_d.Inet.OpenURLBytes(updateProgramUrl() + QStringLiteral(".sig"));
+    // Never back to an older program: only a newer version is installed, and the maker's key must
+    // have signed exactly these bytes as that version.
+    if (!isNewer(m_offered, m_d.runningText))
+        return false;
+    const QByteArray signature = m_d.Inet.OpenURLBytes(updateProgramUrl() + QStringLiteral(".sig"), kSignatureLimits);
     if (m_inetstate != Inet::icResponseCompleted && m_inetstate != Inet::icResponseReceived)
         return false;
-    return signedBy(bytes, signature, m_d.store.get(keys::updatekey));
+    return signedBy(m_offered, bytes, signature, m_d.store.get(keys::updatekey));
+}
+
+bool Update::save(const QByteArray& bytes) const
+{
+    // A scratch file flushed to disk and renamed: the real name only ever holds the whole program.
+    QSaveFile out(updateFile());
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return false;
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    return out.commit();
 }
 
 void Update::download()
@@ -83,27 +112,33 @@ void Update::download()
     window->show();
 
     m_inetstate = 0;
-    const QByteArray bytes = m_d.Inet.OpenURLBytes(updateProgramUrl());
+    QByteArray bytes = m_d.Inet.OpenURLBytes(updateProgramUrl(), kProgramLimits);
     const int lastState = m_inetstate;
-    const bool ok = downloadSucceeded(bytes, lastState);
+    const bool ok = downloadSucceeded(bytes, lastState) && save(bytes);
+    bytes = QByteArray(); // not held while the box waits
     window->hide();
     window.reset();
 
-    if (ok) {
-        m_d.say.say(QStringLiteral("Your file has now downloaded"));
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(bytes);
-        out.close();
-        m_downloading = false;
-        m_d.dialogs.messageBox(
-            QStringLiteral("The update has now downloaded. I will close this software and then start the update installing."),
-            platform::MsgIcon::Information, platform::MsgButtons::Ok, platform::Dialogs::applicationTitle());
-        m_d.desktop.startProgram(file);
-        if (m_d.unloadMain)
-            m_d.unloadMain();
+    if (!ok) {
+        downloadFailed();
         return;
     }
+    m_d.say.say(QStringLiteral("Your file has now downloaded"));
+    m_downloading = false;
+    m_d.dialogs.messageBox(
+        QStringLiteral("The update has now downloaded. I will close this software and then start the update installing."),
+        platform::MsgIcon::Information, platform::MsgButtons::Ok, platform::Dialogs::applicationTitle());
+    // The program closes only for an update that is running.
+    if (!m_d.desktop.startProgram(file)) {
+        downloadFailed();
+        return;
+    }
+    if (m_d.unloadMain)
+        m_d.unloadMain();
+}
+
+void Update::downloadFailed()
+{
     m_downloading = false;
     m_d.say.say(QStringLiteral("There was an error whilst downloading!"));
     const platform::MsgResult answer = m_d.dialogs.messageBox(
@@ -112,7 +147,7 @@ void Update::download()
         platform::MsgIcon::None, platform::MsgButtons::YesNo, QStringLiteral("Error!"));
     if (answer == platform::MsgResult::Yes)
         linkup(productPageUrl());
-    QFile::remove(file);
+    QFile::remove(updateFile());
 }
 
 } // namespace update

@@ -25,12 +25,17 @@ public:
         character::Sayer& say;
         platform::Dialogs& dialogs;
         platform::web::DesktopShell& desktop;
-        QString homeFolder; // where the update program and the throw-away page are written
+        QString homeFolder; // where the update program is written
         QString runningText; // "1.6.0"
-        QString runningDigits; // "160"
         std::function<void()> unloadMain; // the main window's unload: the shut-down
     };
     explicit Update(Deps deps);
+
+    // What each fetch may take: the list and the signature are small; the program has a cap, and
+    // every fetch a deadline besides the control's 60 s of silence.
+    static constexpr platform::inet::Inet::Limits kVersionListLimits{64 * 1024, 2 * 60 * 1000};
+    static constexpr platform::inet::Inet::Limits kSignatureLimits{4 * 1024, 2 * 60 * 1000};
+    static constexpr platform::inet::Inet::Limits kProgramLimits{256 * 1024 * 1024, 15 * 60 * 1000};
 
     // Run by each tick of Timer_hide.
     void updateCheck();
@@ -46,13 +51,15 @@ public:
     // Addresses, from the settings.
     QString versionListUrl() const;
     QString updateProgramUrl() const;
-    QString productPageUrl() const; // the manual download, on the maker's web site
+    QString productPageUrl() const; // the manual download, on the maker's web site; always https
     QString homePageUrl() const; // the About page's link, on the second host
     QString updateFile() const { return m_d.homeFolder + QStringLiteral("/orvantoupdate.exe"); }
 
 private:
     QString host(const shell::keys::Key& key) const;
     bool downloadSucceeded(const QByteArray& bytes, int lastState);
+    bool save(const QByteArray& bytes) const;
+    void downloadFailed();
 
     Deps m_d;
     Linkup m_linkup;
@@ -60,6 +67,7 @@ private:
     bool m_downloading = false;
     int m_inetstate = 0;
     QString m_txtCodes;
+    QString m_offered; // the version text the user said Yes to
 };
 
 } // namespace update

@@ -22,14 +22,48 @@ QString versionInList(const QString& list)
     return version;
 }
 
-bool isNewer(const QString& version, const QString& runningText, const QString& runningDigits)
+std::optional<std::vector<quint32>> versionNumbers(const QString& version)
 {
-    if (version == runningText)
+    // Bounds keep an odd list from making a huge settings key or an overflowing number.
+    constexpr int kMaxParts = 8;
+    constexpr int kMaxDigits = 9;
+    std::vector<quint32> numbers{0};
+    int digits = 0;
+    bool anyDigit = false;
+    for (const QChar c : version) {
+        if (c == QLatin1Char('.')) {
+            if (int(numbers.size()) == kMaxParts)
+                return std::nullopt;
+            numbers.push_back(0);
+            digits = 0;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++digits > kMaxDigits)
+                return std::nullopt;
+            numbers.back() = numbers.back() * 10 + quint32(c.unicode() - '0');
+            anyDigit = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    return numbers;
+}
+
+bool isNewer(const QString& version, const QString& runningText)
+{
+    const auto offered = versionNumbers(version);
+    const auto running = versionNumbers(runningText);
+    if (!offered || !running)
         return false;
-    QString digits = version;
-    digits.remove(QLatin1Char('.'));
-    // Compared as text, by character code.
-    return !(QString::compare(runningDigits, digits, Qt::CaseSensitive) > 0);
+    const size_t parts = std::max(offered->size(), running->size());
+    for (size_t i = 0; i < parts; ++i) {
+        const quint32 a = i < offered->size() ? (*offered)[i] : 0;
+        const quint32 b = i < running->size() ? (*running)[i] : 0;
+        if (a != b)
+            return a > b;
+    }
+    return false;
 }
 
 } // namespace update

@@ -2,43 +2,23 @@
 
 #include "platform/web/DesktopShell.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 namespace platform::web {
 
-// The desktop for tests: a browser (or none), and a record of everything started.
+// The desktop for tests: an opener (or none, or one that fails), and a record of everything started.
 class FakeDesktopShell final : public DesktopShell {
 public:
-    struct Started {
-        QString program;
-        QString parameters;
-    };
-    QString browser = QStringLiteral("/usr/bin/test-browser");
-    bool browserStarts = true;
+    OpenResult openResult = OpenResult::Opened;
     bool programStarts = true;
-    std::vector<Started> started;
+    QStringList opened;
     QStringList programsStarted;
-    QStringList filesAsked;
-    bool fileExistedWhenAsked = false;
 
-    int FindExecutable(const QString& file, QString& program) override
+    OpenResult openUrl(const QString& address) override
     {
-        filesAsked << file;
-        fileExistedWhenAsked = QFileInfo::exists(file);
-        if (!fileExistedWhenAsked)
-            return 2;
-        if (browser.isEmpty())
-            return 31;
-        program = browser;
-        return 42;
-    }
-    int ShellExecute(const QString&, const QString& program, const QString& parameters) override
-    {
-        if (!browserStarts)
-            return 2;
-        started.push_back({program, parameters});
-        return 42;
+        if (openResult == OpenResult::Opened)
+            opened << address;
+        return openResult;
     }
     bool startProgram(const QString& path) override
     {

@@ -9,13 +9,15 @@ Inet::~Inet()
     *m_alive = false;
     if (m_timeout)
         m_clock.cancel(m_timeout);
+    if (m_deadline)
+        m_clock.cancel(m_deadline);
     if (m_executing)
         m_transport.abort();
 }
 
-QString Inet::OpenURL(const QString& url) { return QString::fromLatin1(fetch(url)); }
+QString Inet::OpenURL(const QString& url, Limits limits) { return QString::fromLatin1(fetch(url, limits)); }
 
-QByteArray Inet::OpenURLBytes(const QString& url) { return fetch(url); }
+QByteArray Inet::OpenURLBytes(const QString& url, Limits limits) { return fetch(url, limits); }
 
 void Inet::state(int s)
 {
@@ -32,15 +34,25 @@ void Inet::armTimeout()
         if (!alive.lock() || !*alive.lock())
             return;
         m_timeout = 0;
-        if (!m_executing)
-            return;
-        m_transport.abort();
-        m_executing = false;
-        state(icError);
+        giveUp();
     });
 }
 
-QByteArray Inet::fetch(const QString& url)
+void Inet::giveUp()
+{
+    if (!m_executing)
+        return;
+    if (m_timeout)
+        m_clock.cancel(m_timeout);
+    if (m_deadline)
+        m_clock.cancel(m_deadline);
+    m_timeout = m_deadline = 0;
+    m_transport.abort();
+    m_executing = false;
+    state(icError);
+}
+
+QByteArray Inet::fetch(const QString& url, Limits limits)
 {
     if (m_executing)
         return {}; // still executing the last request
@@ -71,7 +83,9 @@ QByteArray Inet::fetch(const QString& url)
             return;
         if (m_timeout)
             m_clock.cancel(m_timeout);
-        m_timeout = 0;
+        if (m_deadline)
+            m_clock.cancel(m_deadline);
+        m_timeout = m_deadline = 0;
         m_executing = false;
         if (ok) {
             outcome->body = body;
@@ -83,7 +97,13 @@ QByteArray Inet::fetch(const QString& url)
     };
     state(icConnecting);
     armTimeout();
-    m_transport.get(url, std::move(handlers));
+    m_deadline = m_clock.schedule(limits.deadlineMs, [this, alive] {
+        if (!alive.lock() || !*alive.lock())
+            return;
+        m_deadline = 0;
+        giveUp();
+    });
+    m_transport.get(url, limits.maxBytes, std::move(handlers));
     while (alive.lock() && m_executing && !outcome->done)
         m_clock.waitPass();
     return outcome->body;

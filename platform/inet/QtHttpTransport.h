@@ -9,15 +9,17 @@ class QNetworkReply;
 
 namespace platform::inet {
 
-// Plain HTTP through QNetworkAccessManager.
+// HTTP and HTTPS through QNetworkAccessManager; redirects never lead from https to http.
 class QtHttpTransport final : public HttpTransport {
 public:
     QtHttpTransport();
     ~QtHttpTransport() override;
-    void get(const QString& url, Handlers handlers) override;
+    void get(const QString& url, qint64 maxBytes, Handlers handlers) override;
     void abort() override;
 
 private:
+    void dropConnections();
+
     QNetworkAccessManager m_manager;
     QPointer<QNetworkReply> m_reply;
 };

@@ -2,21 +2,21 @@
 
 #include "platform/web/DesktopShell.h"
 
-#include <QStringList>
+#include <QString>
 
 namespace platform::web {
 
-// The desktop's default handler for the file's type (xdg-mime and its desktop entry's Exec line);
-// programs are started with an argument list, never through a shell.
+// The desktop's own opener (xdg-open, which asks the portal or the desktop for the user's browser),
+// started detached with the address as its one argument; programs are started with an argument
+// list, never through a shell.
 class XdgDesktopShell final : public DesktopShell {
 public:
-    int FindExecutable(const QString& file, QString& program) override;
-    int ShellExecute(const QString& operation, const QString& program, const QString& parameters) override;
+    explicit XdgDesktopShell(QString opener = QStringLiteral("xdg-open")) : m_opener(std::move(opener)) {}
+    OpenResult openUrl(const QString& address) override;
     bool startProgram(const QString& path) override;
 
-    // The command of a desktop entry's Exec line, split, with field codes for files and URLs taken
-    // out; the address is then the last argument.
-    static QStringList execCommand(const QString& desktopEntryPath);
+private:
+    QString m_opener;
 };
 
 } // namespace platform::web

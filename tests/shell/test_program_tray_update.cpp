@@ -23,7 +23,7 @@ TEST(ProgramTrayAndUpdate, TheTrayShowsTheTipAndItsExitItemWaitsForADownload)
     EXPECT_EQ(trayShell.tip(), QString("Orvanto, version 1.6.0"));
 
     // While the update comes in, the tray's exit item is refused.
-    http.hang("http://downloads.draymoor.com/downloads/orvantoupdate.exe");
+    http.hang("https://downloads.draymoor.com/downloads/orvantoupdate.exe");
     dialogs.answerMessage(platform::MsgResult::No);
     clock.schedule(1000, [&] {
         ASSERT_TRUE(program.update()->downloading());

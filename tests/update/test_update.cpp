@@ -5,16 +5,22 @@
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "update/SignatureCheck.h"
 #include "update/Update.h"
 #include "update/UpdateKeys.h"
 #include "update/VersionList.h"
 #include "update/frm_download.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <optional>
 
 using platform::MsgResult;
 
@@ -24,6 +30,7 @@ struct RecordingSayer final : character::Sayer {
     void say(const QString& text) override { said << text; }
 };
 
+// The maker's signing as the release does it (and as the end-to-end test's signer does).
 struct Signer {
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
@@ -34,17 +41,22 @@ struct Signer {
         crypto_sign_keypair(pk, sk);
     }
     QString publicHex() const { return QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toHex(); }
-    QByteArray sign(const QByteArray& bytes) const
+    QByteArray sign(const QString& version, const QByteArray& bytes) const
     {
+        const QByteArray message = update::signedPrefix(version) + bytes;
+        crypto_sign_state state;
+        crypto_sign_init(&state);
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(message.constData()), message.size());
         QByteArray sig(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), sk);
+        crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(sig.data()), nullptr, sk);
         return sig;
     }
 };
 
-const QString kList = "http://www.draymoor.com/versions.txt";
-const QString kExe = "http://downloads.draymoor.com/downloads/orvantoupdate.exe";
+const QString kList = "https://www.draymoor.com/versions.txt";
+const QString kExe = "https://downloads.draymoor.com/downloads/orvantoupdate.exe";
+const QString kErrorText = "Sorry, there was an error whilst downloading the update file. Do you want to connect to the "
+                           "Internet so that you can download the update file manually?";
 
 struct UpdateFixture {
     TempFolder folder;
@@ -60,24 +72,54 @@ struct UpdateFixture {
     RecordingSayer sayer;
     Signer signer;
     int unloads = 0;
-    update::Update up{{clock, inet, store, marrowby, sayer, dialogs, desktop, folder.path(), "1.6.0", "160", [this] { ++unloads; }}};
+    std::optional<update::Update> up;
 
-    UpdateFixture()
+    // home: where the update program is saved (the scratch folder unless given)
+    explicit UpdateFixture(const QString& home = {})
     {
+        up.emplace(update::Update::Deps{clock, inet, store, marrowby, sayer, dialogs, desktop,
+                                        home.isEmpty() ? folder.path() : home, "1.6.0", [this] { ++unloads; }});
         system.setOnline(true);
         store.set(update::keys::updatekey, signer.publicHex());
     }
-    QString exe() const { return folder.file("orvantoupdate.exe"); }
-    void serveSigned(const QByteArray& program, qint64 afterMs = 200)
+    QString exe() const { return up->updateFile(); }
+    void serveSigned(const QByteArray& program, const QString& version = "1.7.0")
     {
-        http.serve(kExe, program, afterMs);
-        http.serve(kExe + ".sig", signer.sign(program));
+        http.serve(kList, ("orvanto:" + version + ":\r\n").toLatin1());
+        http.serve(kExe, program);
+        http.serve(kExe + ".sig", signer.sign(version, program));
+    }
+    // The offer of the served version answered Yes; the later boxes answered in order.
+    void acceptOffer(std::initializer_list<MsgResult> later)
+    {
+        dialogs.answerMessage(MsgResult::Yes);
+        for (MsgResult r : later)
+            dialogs.answerMessage(r);
+        up->updateCheck();
     }
     QString asked(const QString& version) { return store.read("withheld", "version", version, "0"); }
+    bool failedAsTold() const
+    {
+        return !sayer.said.isEmpty() && sayer.said.last() == "There was an error whilst downloading!" && !dialogs.shown().empty()
+               && dialogs.shown().back().title == "Error!" && dialogs.shown().back().text == kErrorText;
+    }
+    // Nothing under the update's name or a scratch name beside it.
+    QStringList leftInHome() const
+    {
+        return QDir(QFileInfo(exe()).absolutePath()).entryList({"orvantoupdate*"}, QDir::Files | QDir::Hidden);
+    }
 };
+
+QString downloadLabel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<update::frm_download*>(w))
+            return d->lab_info()->text();
+    return {};
+}
 } // namespace
 
-TEST(VersionList, EntriesAreReadAfterTheKeyInAnyCaseAndComparedAsText)
+TEST(VersionList, EntriesAreReadAfterTheKeyInAnyCaseAndComparedByNumbers)
 {
     struct Case {
         const char* list;
@@ -85,34 +127,50 @@ TEST(VersionList, EntriesAreReadAfterTheKeyInAnyCaseAndComparedAsText)
         bool offer;
     };
     const Case cases[] = {
-        {"orvanto:1.6.0:", "1.6.0", false},       {"ORVANTO:1.7.0:", "1.7.0", true},
-        {"orvanto:2.0:", "2.0", true},            {"orvanto:1.10.0:", "1.10.0", false},
-        {"orvanto:1.5.9:", "1.5.9", false},       {"orvanto:1.6.0.1:", "1.6.0.1", true},
-        {"orvanto:1.7.0", "1.7.", true},          {"orvanto version:1.7.0:", "1.7.0", true},
-        {"orvanto", "", false},                   {"other:9.9:\r\nOrvanto:1.8.0:\r\n", "1.8.0", true},
+        {"orvanto:1.6.0:", "1.6.0", false},
+        {"ORVANTO:1.7.0:", "1.7.0", true},
+        {"orvanto:2.0:", "2.0", true},
+        {"orvanto:1.10.0:", "1.10.0", true}, // ten is more than six
+        {"orvanto:1.5.9:", "1.5.9", false},
+        {"orvanto:1.6.0.1:", "1.6.0.1", true},
+        {"orvanto:1.6:", "1.6", false}, // 1.6 is 1.6.0
+        {"orvanto:0.99.99:", "0.99.99", false},
+        {"orvanto:01.07.0:", "01.07.0", true},
+        {"orvanto:1.7.0", "1.7.", true}, // the last character is not taken
+        {"orvanto version:1.7.0:", "1.7.0", true},
+        {"orvanto", "", false},
         {"orvanto:", "", false},
+        {"other:9.9:\r\nOrvanto:1.8.0:\r\n", "1.8.0", true},
+        // Not a version: never offered (nor made a settings key).
+        {"orvanto:1.7.0-beta:", "1.7.0-beta", false},
+        {"orvanto:../../x:", "../../x", false},
+        {"orvanto:9.9.9.9.9.9.9.9.9:", "9.9.9.9.9.9.9.9.9", false},
+        {"orvanto:1.99999999999:", "1.99999999999", false},
+        {"orvanto:...:", "...", false},
     };
     for (const Case& c : cases) {
         const QString version = update::versionInList(c.list);
         EXPECT_EQ(version, QString(c.version)) << c.list;
-        EXPECT_EQ(update::isNewer(version, "1.6.0", "160"), c.offer) << c.list;
+        EXPECT_EQ(update::isNewer(version, "1.6.0"), c.offer) << c.list;
     }
+    EXPECT_TRUE(update::isNewer("1.10.0", "1.9.9"));
+    EXPECT_FALSE(update::isNewer("1.9.9", "1.10.0"));
 }
 
 TEST(UpdateCheck, OnceAtTheFirstOnlineTickOffersANewVersionAndNeverAgainAfterNo)
 {
     UpdateFixture f;
     f.system.setOnline(false);
-    f.http.serve(kList, "orvanto:1.7.0:\r\n");
-    f.up.updateCheck();
+    f.http.serve(kList, "orvanto:1.10.0:\r\n");
+    f.up->updateCheck();
     EXPECT_TRUE(f.http.requested().isEmpty());
-    EXPECT_FALSE(f.up.updatechecked());
+    EXPECT_FALSE(f.up->updatechecked());
 
     f.system.setOnline(true);
     f.dialogs.answerMessage(MsgResult::No);
-    f.up.updateCheck();
+    f.up->updateCheck();
     EXPECT_EQ(f.http.requested(), QStringList{kList});
-    EXPECT_EQ(f.up.txt_codes(), QString("orvanto:1.7.0:\r\n"));
+    EXPECT_EQ(f.up->txt_codes(), QString("orvanto:1.10.0:\r\n"));
     EXPECT_EQ(f.sayer.said, QStringList{"There is an update available, do you want to fetch it?"});
     ASSERT_EQ(f.dialogs.shown().size(), 1u);
     const auto& box = f.dialogs.shown()[0];
@@ -120,135 +178,191 @@ TEST(UpdateCheck, OnceAtTheFirstOnlineTickOffersANewVersionAndNeverAgainAfterNo)
     EXPECT_EQ(box.buttons, platform::MsgButtons::YesNo);
     EXPECT_EQ(box.icon, platform::MsgIcon::None);
     EXPECT_EQ(box.text, QString("There is a new version of Orvanto available.\r\nYou have version 1.6.0, and the new version "
-                                "number\r\nis 1.7.0. Do you want me to download it now for you?"));
-    EXPECT_EQ(f.asked("1.7.0"), QString("1"));
-    EXPECT_EQ(f.up.inetstate(), 12);
+                                "number\r\nis 1.10.0. Do you want me to download it now for you?"));
+    EXPECT_EQ(f.asked("1.10.0"), QString("1"));
+    EXPECT_EQ(f.up->inetstate(), 12);
 
-    f.up.updateCheck(); // once per run
+    f.up->updateCheck(); // once per run
     EXPECT_EQ(f.http.requested().size(), 1);
 
     // The next run finds the version already offered.
     UpdateFixture g;
-    g.store.write("withheld", "version", "1.7.0", "1");
-    g.http.serve(kList, "orvanto:1.7.0:");
-    g.up.updateCheck();
+    g.store.write("withheld", "version", "1.10.0", "1");
+    g.http.serve(kList, "orvanto:1.10.0:");
+    g.up->updateCheck();
     EXPECT_TRUE(g.dialogs.shown().empty());
 }
 
-TEST(UpdateCheck, AFailedOrTimedOutListEndsTheCheckSilentlyForThisRun)
+TEST(UpdateCheck, AFailedStalledEndlessOrEverlastingListEndsTheCheckSilently)
 {
-    UpdateFixture f;
-    f.http.hang(kList);
-    const qint64 start = f.clock.elapsedMs();
-    f.up.updateCheck();
-    EXPECT_EQ(f.clock.elapsedMs() - start, 60000);
-    EXPECT_EQ(f.up.inetstate(), 11);
-    EXPECT_TRUE(f.dialogs.shown().empty());
-    EXPECT_TRUE(f.up.updatechecked());
+    enum class Fault { Fails, Stalls, Endless, TooLong, Everlasting };
+    for (const Fault fault : {Fault::Fails, Fault::Stalls, Fault::Endless, Fault::TooLong, Fault::Everlasting}) {
+        UpdateFixture f;
+        QByteArray longList = QByteArray(64 * 1024, ' ') + "orvanto:1.7.0:";
+        switch (fault) {
+        case Fault::Fails: f.http.fail(kList); break;
+        case Fault::Stalls: f.http.hang(kList); break;
+        case Fault::Endless: f.http.endless(kList, 16 * 1024, 10); break;
+        case Fault::TooLong: f.http.serve(kList, longList); break;
+        case Fault::Everlasting: f.http.endless(kList, 1, 30000); break; // a byte every 30 s
+        }
+        const qint64 start = f.clock.elapsedMs();
+        f.up->updateCheck();
+        const qint64 took = f.clock.elapsedMs() - start;
+        EXPECT_EQ(f.up->inetstate(), 11) << int(fault);
+        EXPECT_TRUE(f.dialogs.shown().empty()) << int(fault);
+        EXPECT_TRUE(f.sayer.said.isEmpty()) << int(fault);
+        EXPECT_TRUE(f.up->updatechecked());
+        EXPECT_LE(f.http.mostDelivered(), 64 * 1024 + 16 * 1024) << int(fault);
+        EXPECT_LE(took, 2 * 60 * 1000) << int(fault);
+        if (fault == Fault::Stalls) {
+            EXPECT_EQ(took, 60000);
+        }
+    }
 }
 
-TEST(UpdateDownload, ASignedProgramIsSavedStartedAndTheWindowUnloaded)
+TEST(UpdateDownload, ASignedNewerProgramIsSavedExecutableStartedAndTheWindowUnloaded)
 {
     UpdateFixture f;
-    QFile old(f.exe());
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    f.folder.write("orvantoupdate.exe", "old");
     const QByteArray program = QByteArray("#!/bin/sh\necho update\n") + QByteArray(3000, 'x');
-    f.http.serve(kList, "orvanto:1.7.0:");
     f.serveSigned(program);
     f.http.trickle(kExe, program, 15, 10000); // two and a half minutes, a piece every 10 s
-    f.dialogs.answerMessage(MsgResult::Yes);
-    f.dialogs.answerMessage(MsgResult::Ok);
 
     // Watch the progress window and the exit flag while the bytes arrive.
     bool downloadingMidway = false;
     QString labelAt70s, labelAt130s;
     f.clock.schedule(70000, [&] {
-        downloadingMidway = f.up.downloading();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<update::frm_download*>(w))
-                labelAt70s = d->lab_info()->text();
+        downloadingMidway = f.up->downloading();
+        labelAt70s = downloadLabel();
     });
-    f.clock.schedule(130000, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<update::frm_download*>(w))
-                labelAt130s = d->lab_info()->text();
-    });
-    f.up.updateCheck();
+    f.clock.schedule(130000, [&] { labelAt130s = downloadLabel(); });
+    f.acceptOffer({MsgResult::Ok});
 
     EXPECT_TRUE(downloadingMidway);
     EXPECT_EQ(labelAt70s, QString("Please wait whilst I download the latest update of Orvanto for you. Time elapsed = 1 Minute"));
     EXPECT_EQ(labelAt130s, QString("Please wait whilst I download the latest update of Orvanto for you. Time elapsed = 2 Minutes"));
-    EXPECT_FALSE(f.up.downloading());
+    EXPECT_FALSE(f.up->downloading());
     EXPECT_EQ(f.sayer.said.last(), QString("Your file has now downloaded"));
-    QFile saved(f.exe());
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), program);
+    EXPECT_EQ(f.folder.read("orvantoupdate.exe"), program);
+    EXPECT_TRUE(QFileInfo(f.exe()).permissions() & QFileDevice::ExeOwner);
+    EXPECT_EQ(f.leftInHome(), QStringList{"orvantoupdate.exe"}); // no scratch file beside it
     ASSERT_EQ(f.dialogs.shown().size(), 2u);
     EXPECT_EQ(f.dialogs.shown()[1].title, QString("Orvanto"));
     EXPECT_EQ(f.dialogs.shown()[1].icon, platform::MsgIcon::Information);
     EXPECT_EQ(f.desktop.programsStarted, QStringList{f.exe()});
     EXPECT_EQ(f.unloads, 1);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_EQ(qobject_cast<update::frm_download*>(w), nullptr);
+    EXPECT_TRUE(downloadLabel().isEmpty()); // the progress window is gone
 }
 
-TEST(UpdateDownload, BadOrMissingSignaturesAndFailedFetchesAreNeverStarted)
+TEST(UpdateDownload, WhatTheMakerDidNotSignAsThisNewerVersionIsNeverSavedOrStarted)
 {
-    enum class Fault { WrongKey, Tampered, NoSignature, FetchFails };
-    for (const Fault fault : {Fault::WrongKey, Fault::Tampered, Fault::NoSignature, Fault::FetchFails}) {
+    enum class Fault { WrongKey, Tampered, NoSignature, FetchFails, SignedAsOlderVersion, NoOffer, TooBig };
+    for (const Fault fault : {Fault::WrongKey, Fault::Tampered, Fault::NoSignature, Fault::FetchFails,
+                              Fault::SignedAsOlderVersion, Fault::NoOffer, Fault::TooBig}) {
         UpdateFixture f;
         const QByteArray program = "program bytes";
         f.serveSigned(program);
-        if (fault == Fault::WrongKey)
-            f.store.set(update::keys::updatekey, Signer().publicHex());
-        if (fault == Fault::Tampered)
-            f.http.serve(kExe, "program bytez");
-        if (fault == Fault::NoSignature)
-            f.http.fail(kExe + ".sig");
-        if (fault == Fault::FetchFails)
-            f.http.fail(kExe);
-        f.dialogs.answerMessage(MsgResult::No);
-        f.up.download();
-        EXPECT_TRUE(f.desktop.programsStarted.isEmpty());
+        switch (fault) {
+        case Fault::WrongKey: f.store.set(update::keys::updatekey, Signer().publicHex()); break;
+        case Fault::Tampered: f.http.serve(kExe, "program bytez"); break;
+        case Fault::NoSignature: f.http.fail(kExe + ".sig"); break;
+        case Fault::FetchFails: f.http.fail(kExe); break;
+        // An old program, rightly signed for its own version, offered as the new one.
+        case Fault::SignedAsOlderVersion: f.http.serve(kExe + ".sig", f.signer.sign("1.5.0", program)); break;
+        case Fault::NoOffer: break;
+        case Fault::TooBig: f.http.endless(kExe, 8 * 1024 * 1024, 1000); break;
+        }
+        if (fault == Fault::NoOffer) {
+            f.dialogs.answerMessage(MsgResult::No);
+            f.up->download(); // nothing offered: no version to install
+        } else {
+            f.acceptOffer({MsgResult::No});
+        }
+        EXPECT_TRUE(f.desktop.programsStarted.isEmpty()) << int(fault);
         EXPECT_EQ(f.unloads, 0);
-        EXPECT_FALSE(f.up.downloading());
-        EXPECT_FALSE(QFile::exists(f.exe()));
-        EXPECT_EQ(f.sayer.said.last(), QString("There was an error whilst downloading!"));
-        ASSERT_EQ(f.dialogs.shown().size(), 1u);
-        EXPECT_EQ(f.dialogs.shown()[0].title, QString("Error!"));
-        EXPECT_TRUE(f.desktop.started.empty()); // No opens nothing
+        EXPECT_FALSE(f.up->downloading());
+        EXPECT_TRUE(f.leftInHome().isEmpty()) << int(fault);
+        EXPECT_TRUE(f.failedAsTold()) << int(fault);
+        EXPECT_TRUE(f.desktop.opened.isEmpty()); // No opens nothing
+        EXPECT_LE(f.http.mostDelivered(), 256 * 1024 * 1024 + 8 * 1024 * 1024);
     }
 }
 
-TEST(UpdateDownload, YesAfterAFailureOpensTheProductPage)
+TEST(UpdateDownload, ASaveOrStartThatFailsIsToldAndTheProgramKeepsRunning)
 {
-    UpdateFixture f;
-    f.http.fail(kExe);
-    f.dialogs.answerMessage(MsgResult::Yes);
-    f.up.download();
-    ASSERT_EQ(f.desktop.started.size(), 1u);
-    EXPECT_EQ(f.desktop.started[0].parameters, QString("http://www.draymoor.com/orvanto"));
-    EXPECT_FALSE(QFile::exists(f.exe()));
+    enum class Fault { CannotCreate, DiskFull, StartFails };
+    for (const Fault fault : {Fault::CannotCreate, Fault::DiskFull, Fault::StartFails}) {
+        TempFolder blocker;
+        // A home below a plain file: nothing can be created there, whoever runs the test.
+        const QString home = fault == Fault::CannotCreate ? blocker.write("file", "x") + "/home" : QString();
+        UpdateFixture f(home);
+        const QByteArray program = fault == Fault::DiskFull ? QByteArray(2 * 1024 * 1024, 'p') : QByteArray("program");
+        f.serveSigned(program);
+        f.desktop.programStarts = fault != Fault::StartFails;
+        const std::initializer_list<MsgResult> later =
+            fault == Fault::StartFails ? std::initializer_list<MsgResult>{MsgResult::Ok, MsgResult::No}
+                                       : std::initializer_list<MsgResult>{MsgResult::No};
+
+        // A disk that fills: no file may grow past 1 MB while the update is saved.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (fault == Fault::DiskFull) {
+            rlimit small = old;
+            small.rlim_cur = 1024 * 1024;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        f.acceptOffer(later);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(f.unloads, 0) << int(fault);
+        EXPECT_FALSE(f.up->downloading());
+        EXPECT_TRUE(f.failedAsTold()) << int(fault);
+        EXPECT_FALSE(f.sayer.said.contains("Your file has now downloaded") && fault != Fault::StartFails) << int(fault);
+        if (fault != Fault::CannotCreate) {
+            EXPECT_TRUE(f.leftInHome().isEmpty()) << int(fault); // no scratch file left behind
+        }
+        EXPECT_EQ(f.desktop.programsStarted.size(), fault == Fault::StartFails ? 1 : 0);
+    }
 }
 
-TEST(UpdateDownload, AStalledDownloadTimesOutButASlowSteadyOneDoesNot)
+TEST(UpdateDownload, YesAfterAFailureOpensTheProductPageNeverOverPlainHttp)
+{
+    for (const char* site : {"https://www.draymoor.com", "http://www.draymoor.com/", "http://www.draymoor.com:80"}) {
+        UpdateFixture f;
+        f.store.set(update::keys::site, site);
+        f.http.fail(kExe);
+        f.dialogs.answerMessage(MsgResult::Yes);
+        f.up->download();
+        EXPECT_EQ(f.desktop.opened, QStringList{"https://www.draymoor.com/orvanto"}) << site;
+        EXPECT_FALSE(QFile::exists(f.exe()));
+    }
+}
+
+TEST(UpdateDownload, AStalledOrEverlastingDownloadFailsButASlowSteadyOneDoesNot)
 {
     UpdateFixture f;
     const QByteArray program(100000, 'p');
+    f.serveSigned(program);
     f.http.trickle(kExe, program, 10, 50000); // a piece every 50 s for over eight minutes
-    f.http.serve(kExe + ".sig", f.signer.sign(program));
-    f.dialogs.answerMessage(MsgResult::Ok);
-    f.up.download();
+    f.acceptOffer({MsgResult::Ok});
     EXPECT_EQ(f.desktop.programsStarted.size(), 1);
 
-    UpdateFixture g;
-    g.http.hang(kExe);
-    g.dialogs.answerMessage(MsgResult::No);
-    g.up.download();
-    EXPECT_TRUE(g.desktop.programsStarted.isEmpty());
-    EXPECT_EQ(g.dialogs.shown().size(), 1u);
+    for (const bool stalls : {true, false}) {
+        UpdateFixture g;
+        g.serveSigned(program);
+        if (stalls)
+            g.http.hang(kExe);
+        else
+            g.http.trickle(kExe, program, 100, 30000); // fifty minutes
+        const qint64 start = g.clock.elapsedMs();
+        g.acceptOffer({MsgResult::No});
+        EXPECT_LE(g.clock.elapsedMs() - start, 15 * 60 * 1000 + 1000);
+        EXPECT_TRUE(g.desktop.programsStarted.isEmpty());
+        EXPECT_TRUE(g.failedAsTold());
+    }
 }
 
 TEST(DownloadWindow, LabelCountsMinutesAndTheWindowBlinks)
@@ -270,30 +384,35 @@ TEST(DownloadWindow, LabelCountsMinutesAndTheWindowBlinks)
     EXPECT_EQ(w.lab_info()->text(), base + "2 Minutes");
 }
 
-TEST(Linkup, TheAddressReachesTheBrowserUnchangedAndNoPageIsLeft)
+TEST(Linkup, TheAddressReachesTheOpenerUnchangedAndFailuresAreBoxed)
 {
     UpdateFixture f;
-    QFile stale(f.folder.file("temphtm.HTM"));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("old content that is longer than the page");
-    stale.close();
-    f.up.linkup("http://example.org/a b?x=1&y=\"2\"");
-    EXPECT_TRUE(f.desktop.fileExistedWhenAsked);
-    ASSERT_EQ(f.desktop.started.size(), 1u);
-    EXPECT_EQ(f.desktop.started[0].program, QString("/usr/bin/test-browser"));
-    EXPECT_EQ(f.desktop.started[0].parameters, QString("http://example.org/a b?x=1&y=\"2\""));
-    EXPECT_FALSE(QFile::exists(f.folder.file("temphtm.HTM")));
+    f.up->linkup("https://example.org/a b?x=1&y=\"2\"");
+    EXPECT_EQ(f.desktop.opened, QStringList{"https://example.org/a b?x=1&y=\"2\""});
     EXPECT_TRUE(f.dialogs.shown().empty());
 
-    f.desktop.browser.clear();
-    f.up.linkup("http://x");
-    f.desktop.browser = "/usr/bin/test-browser";
-    f.desktop.browserStarts = false;
-    f.up.linkup("http://y");
-    ASSERT_EQ(f.dialogs.shown().size(), 2u);
-    EXPECT_EQ(f.dialogs.shown()[0].title, QString("BROWSER NOT FOUND"));
-    EXPECT_EQ(f.dialogs.shown()[0].text, QString("Could not find associated browser!"));
-    EXPECT_EQ(f.dialogs.shown()[1].title, QString("URL FAILED"));
-    EXPECT_EQ(f.dialogs.shown()[1].text, QString("Web Page not Opened"));
-    EXPECT_FALSE(QFile::exists(f.folder.file("temphtm.HTM")));
+    struct Case {
+        platform::web::DesktopShell::OpenResult result;
+        const char* address;
+        const char* title;
+        const char* text;
+    };
+    using R = platform::web::DesktopShell::OpenResult;
+    const Case cases[] = {
+        {R::NoOpener, "http://x.org", "BROWSER NOT FOUND", "Could not find associated browser!"},
+        {R::Failed, "http://x.org", "URL FAILED", "Web Page not Opened"},
+        // Not a web page: never handed to the opener.
+        {R::Opened, "--help", "URL FAILED", "Web Page not Opened"},
+        {R::Opened, "file:///etc/passwd", "URL FAILED", "Web Page not Opened"},
+    };
+    for (const Case& c : cases) {
+        UpdateFixture g;
+        g.desktop.openResult = c.result;
+        g.up->linkup(c.address);
+        EXPECT_TRUE(g.desktop.opened.isEmpty()) << c.address;
+        ASSERT_EQ(g.dialogs.shown().size(), 1u) << c.address;
+        EXPECT_EQ(g.dialogs.shown()[0].title, QString(c.title));
+        EXPECT_EQ(g.dialogs.shown()[0].text, QString(c.text));
+        EXPECT_EQ(g.dialogs.shown()[0].icon, platform::MsgIcon::Exclamation);
+    }
 }
