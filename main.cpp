@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <sys/socket.h>
@@ -71,7 +72,10 @@ int main(int argc, char** argv)
     platform::DBusDdeSource dde;
 
     // Settings are written through as they change, so ending at once loses nothing.
-    auto endProcess = [&instance] {
+    std::function<void()> beforeEnd;
+    auto endProcess = [&instance, &beforeEnd] {
+        if (beforeEnd)
+            beforeEnd();
         instance.release();
         std::fflush(nullptr);
         std::_Exit(0);
@@ -84,6 +88,7 @@ int main(int argc, char** argv)
     // The simulated line is always there, first in the device list; the companion command calls it.
     platform::line::SimulatedLineProvider simulated(clock);
     platform::line::SimulatedLineServer lineServer(clock, simulated.line());
+    beforeEnd = [&lineServer] { lineServer.shutDown(); };
 
     // Then the SIP lines: the direct-call line and the user's accounts (~/.config/orvanto/sip.ini).
     platform::sip::SipLineProvider sip(clock);

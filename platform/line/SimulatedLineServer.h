@@ -34,6 +34,8 @@ public:
     // $XDG_RUNTIME_DIR/orvanto (the user's runtime folder when it is not set).
     static QString defaultFolder();
     static QString socketName() { return QStringLiteral("line.sock"); }
+    // The program is ending: the socket goes at once, without the grace between two calls.
+    void shutDown() { stopListening(); }
     static constexpr qint64 kRequestWaitMs = 10'000;
     static constexpr qint64 kReopenGraceMs = 5'000;
     // A client that lets more than this of the call's events go unread is gone.
