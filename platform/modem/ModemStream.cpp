@@ -15,6 +15,7 @@ void ModemStream::reset()
     m_inKeyFrame = false;
     m_frameKey = 0;
     m_lineTooLong = false;
+    m_skipLf = false;
     m_line.clear();
 }
 
@@ -24,6 +25,7 @@ void ModemStream::setMode(Mode mode)
         return;
     m_mode = mode;
     m_dle = false;
+    m_skipLf = mode == Mode::Audio && m_lineEnd == '\r';
     m_line.clear();
     m_lineTooLong = false;
 }
@@ -50,6 +52,13 @@ void ModemStream::feed(const char* data, size_t size)
             continue;
         }
         if (m_mode == Mode::Audio) {
+            if (m_skipLf) {
+                m_skipLf = false;
+                if (data[i] == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
             // Hand on the whole run up to the next DLE at once.
             size_t end = i;
             while (end < size && data[end] != kDle)
@@ -67,7 +76,7 @@ void ModemStream::feed(const char* data, size_t size)
         if (c == kDle)
             m_dle = true;
         else if (c == '\r' || c == '\n')
-            endLine();
+            endLine(c);
         else if (m_line.size() < kMaxLine)
             m_line.append(c);
         else
@@ -75,12 +84,17 @@ void ModemStream::feed(const char* data, size_t size)
     }
 }
 
-void ModemStream::endLine()
+void ModemStream::endLine(char terminator)
 {
-    if (!m_line.isEmpty() && !m_lineTooLong)
-        m_handler.line(m_line);
+    const QByteArray text = m_line;
+    const bool keep = !m_line.isEmpty() && !m_lineTooLong;
     m_line.clear();
     m_lineTooLong = false;
+    if (keep) {
+        m_lineEnd = terminator;
+        m_handler.line(text);
+        m_lineEnd = 0;
+    }
 }
 
 void ModemStream::shielded(char code)

@@ -42,7 +42,7 @@ public:
 
 private:
     void shielded(char code);
-    void endLine();
+    void endLine(char terminator);
 
     Handler& m_handler;
     Mode m_mode = Mode::Lines;
@@ -50,6 +50,8 @@ private:
     bool m_inKeyFrame = false; // between DLE '/' and its end marker
     char m_frameKey = 0;        // the key of the open frame, 0 before it came
     bool m_lineTooLong = false;
+    char m_lineEnd = 0;     // what ended the line being handed on
+    bool m_skipLf = false;  // audio begins after CONNECT's CR LF, not inside it
     QByteArray m_line;
 };
 
