@@ -147,6 +147,8 @@ void ModemLineDevice::releasePort()
 void ModemLineDevice::portLost(line::LineResult why)
 {
     const bool hadCall = m_call;
+    if (hadCall)
+        endMedia();
     m_call = m_answering = m_connected = false;
     m_ringCount = 0;
     m_report.clear();
@@ -446,9 +448,21 @@ line::LineResult ModemLineDevice::hangUp()
     return line::kLineOk;
 }
 
+// A call's end stops the player (no playDone) and closes the recording as a whole file.
+void ModemLineDevice::endMedia()
+{
+    m_playing = false;
+    if (m_pumpTask) {
+        m_clock.cancel(m_pumpTask);
+        m_pumpTask = 0;
+    }
+    m_recorder.finish();
+}
+
 void ModemLineDevice::endCall(bool byCaller)
 {
     const bool offHook = m_connected || m_answering;
+    endMedia();
     m_call = m_answering = m_connected = false;
     m_ringCount = 0;
     m_report.clear();

@@ -101,6 +101,7 @@ private:
     void finishCallerId();
     void armGiveUp();
     void endCall(bool byCaller);
+    void endMedia();
     void stopStreamNow();
     void steer();
     void pump();

@@ -204,11 +204,18 @@ TEST_P(ModemDialectTest, TakesAWholeCallAndIsReadyForTheNext)
         << "the caller's voice is not in the recording (" << recorded->samples.size() << " samples)";
     EXPECT_TRUE(waitSeen("digit 5"));
 
-    // The caller hangs up: the line reports it and stays open for the next call.
+    // The caller hangs up during a prompt: the player stops without Done, the line reports it once
+    // and stays open for the next call.
+    WavFile::write(dir.file("long.wav"), tone(700, 5000));
+    ASSERT_TRUE(line->playLoad({dir.file("long.wav")}));
+    ASSERT_TRUE(line->playStart());
+    ASSERT_TRUE(waitFor([&] { return modem.count("vtx start") == 2; }));
     events.seen.clear();
     modem.send(QStringLiteral("hangup ") + p.hangUpCode);
     ASSERT_TRUE(waitSeen("disconnected"));
     EXPECT_FALSE(line->callActive());
+    EXPECT_FALSE(line->isPlaying());
+    EXPECT_EQ(line->callerId().number, p.expected.number);
     EXPECT_TRUE(waitFor([&] { return modem.saw("onhook"); }));
     EXPECT_TRUE(line->isOpen());
     modem.send("ring");
@@ -274,8 +281,19 @@ TEST_F(ModemLineTest, AModemUnpluggedDuringACallEndsItAndReadsClosed)
     ASSERT_TRUE(waitSeen("ring 1"));
     line->answer();
     ASSERT_TRUE(waitSeen("connected"));
+    ASSERT_TRUE(waitFor([&] { return modem.saw("vrx start"); }));
+    WavFile::write(dir.file("voice.wav"), tone(500, 400, 12000));
+    modem.send(QStringLiteral("talk ") + dir.file("voice.wav"));
+    const QString message = dir.file("1-1-Withheld.wav");
+    ASSERT_TRUE(line->recordStart(message));
+    settle(700);
     modem.send("unplug");
     ASSERT_TRUE(waitSeen("disconnected"));
+    // The message so far is kept, whole.
+    EXPECT_FALSE(line->isRecording());
+    const auto kept = WavFile::readAsLineSound(message);
+    ASSERT_TRUE(kept);
+    EXPECT_GE(kept->samples.size(), 3000u);
     EXPECT_FALSE(line->isOpen());
     EXPECT_FALSE(line->callActive());
     EXPECT_EQ(line->lastError(), kModemErrPortGone);
