@@ -12,7 +12,7 @@ namespace {
 constexpr qint64 kGiveUpMs = 8000;     // no ring for this long: the caller gave up
 constexpr qint64 kCallerIdQuietMs = 300; // a report's lines come together; then it is whole
 constexpr qint64 kCommandTimeoutMs = 5000;
-constexpr qint64 kPumpMs = 20;
+constexpr qint64 kPumpMs = 40;
 constexpr size_t kShortestClipSamples = 160; // an empty file still takes one frame
 
 bool isHangUpEvent(char code) { return code == 'b' || code == 'd' || code == 's' || code == 'l' || code == 'L'; }

@@ -69,7 +69,7 @@ public:
     line::LineResult lastError() const override { return m_lastError; }
 
     // How far ahead of real time the player keeps the modem fed.
-    static constexpr int kLeadMs = 60;
+    static constexpr int kLeadMs = 100;
 
 private:
     enum class Stream { None, Receiving, Transmitting };
