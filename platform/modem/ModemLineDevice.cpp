@@ -14,6 +14,7 @@ constexpr qint64 kCallerIdQuietMs = 300; // a report's lines come together; then
 constexpr qint64 kCommandTimeoutMs = 5000;
 constexpr qint64 kPumpMs = 40;
 constexpr size_t kShortestClipSamples = 160; // an empty file still takes one frame
+constexpr qint64 kSilentModemMs = 3000;     // no byte of a receive stream for this long: the modem is gone
 
 bool isHangUpEvent(char code) { return code == 'b' || code == 'd' || code == 's' || code == 'l' || code == 'L'; }
 
@@ -33,7 +34,7 @@ ModemLineDevice::~ModemLineDevice()
 {
     *m_alive = false;
     close();
-    for (TaskId t : {m_giveUpTask, m_callerIdTask, m_commandTimer, m_pumpTask})
+    for (TaskId t : {m_giveUpTask, m_callerIdTask, m_commandTimer, m_pumpTask, m_watchTask})
         if (t)
             m_clock.cancel(t);
 }
@@ -173,6 +174,7 @@ void ModemLineDevice::readPort()
         }
         if (n == 0)
             return;
+        m_lastReadMs = m_clock.elapsedMs();
         m_stream.feed(buf, size_t(n));
     }
 }
@@ -435,6 +437,8 @@ line::LineResult ModemLineDevice::answer()
                    return;
                }
                m_connected = true;
+               m_lastReadMs = m_clock.elapsedMs();
+               watchReceive();
                post([](line::LineEvents& e) { e.connected(); });
            }});
     return line::kLineOk;
@@ -536,10 +540,30 @@ void ModemLineDevice::steer()
                }});
     } else {
         queue({"AT+VRX\r", true, [this](bool ok) {
-                   if (ok)
-                       m_streamState = Stream::Receiving;
+                   if (!ok)
+                       return;
+                   m_streamState = Stream::Receiving;
+                   m_lastReadMs = m_clock.elapsedMs();
                }});
     }
+}
+
+// A modem that stops streaming in a call has stopped answering (or hangs): the call is lost.
+void ModemLineDevice::watchReceive()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_watchTask = m_clock.schedule(1000, [this, alive] {
+        if (alive.expired())
+            return;
+        m_watchTask = 0;
+        if (!m_connected)
+            return;
+        if (m_streamState == Stream::Receiving && !m_pending && m_clock.elapsedMs() - m_lastReadMs > kSilentModemMs) {
+            portLost(kModemErrNoAnswer);
+            return;
+        }
+        watchReceive();
+    });
 }
 
 // ---- the player ----

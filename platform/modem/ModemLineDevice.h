@@ -106,6 +106,7 @@ private:
     void steer();
     void pump();
     void schedulePump();
+    void watchReceive();
 
     Clock& m_clock;
     ModemPort m_port;
@@ -153,6 +154,8 @@ private:
     bool m_listEnded = false;
     QByteArray m_outBuf;       // encoded, shielded, not yet taken by the port
     TaskId m_pumpTask = 0;
+    TaskId m_watchTask = 0;
+    qint64 m_lastReadMs = 0; // the modem streams all the time while receiving
 
     // The recorder.
     RecordingFile m_recorder;

@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 namespace platform::modem {
@@ -74,16 +79,49 @@ QStringList ModemProbe::candidatePorts()
 
 QList<ModemPort> ModemProbe::voiceModems(const QStringList& ports, int timeoutMs)
 {
-    QList<ModemPort> found;
+    // First every port at once, so ports with nothing behind them cost one time-out in all.
+    std::vector<std::unique_ptr<SerialPort>> open;
+    std::vector<QString> paths;
     for (const QString& path : ports) {
-        SerialPort port;
-        if (port.open(path, 57600) != SerialPort::Status::Ok)
-            continue; // missing, held by another program, or not ours to use
-        if (!hasHardware(port.fd()))
+        auto port = std::make_unique<SerialPort>();
+        if (port->open(path, 57600) != SerialPort::Status::Ok || !hasHardware(port->fd()))
+            continue; // missing, held by another program, not ours to use, or no UART
+        port->write("AT\r", 3);
+        open.push_back(std::move(port));
+        paths.push_back(path);
+    }
+    std::vector<QByteArray> heard(open.size());
+    std::vector<bool> answered(open.size(), false);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs && std::count(answered.begin(), answered.end(), false) > 0) {
+        std::vector<pollfd> fds;
+        for (size_t i = 0; i < open.size(); ++i)
+            fds.push_back({answered[i] ? -1 : open[i]->fd(), POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), int(timeoutMs - t.elapsed())) <= 0)
+            break;
+        for (size_t i = 0; i < open.size(); ++i) {
+            if (answered[i] || !(fds[i].revents & POLLIN))
+                continue;
+            char buf[256];
+            const long n = open[i]->read(buf, sizeof buf);
+            if (n < 0) {
+                answered[i] = true; // gone: stays unanswered below
+                heard[i].clear();
+                continue;
+            }
+            heard[i].append(buf, n);
+            if (heard[i].size() > 1024 || heard[i].contains("OK") || heard[i].contains("ERROR"))
+                answered[i] = true;
+        }
+    }
+
+    QList<ModemPort> found;
+    for (size_t i = 0; i < open.size(); ++i) {
+        SerialPort& port = *open[i];
+        if (!heard[i].contains("OK"))
             continue;
         QList<QByteArray> lines;
-        if (!ask(port, "AT\r", timeoutMs, lines) && !ask(port, "AT\r", timeoutMs, lines))
-            continue;
         ask(port, "ATE0\r", timeoutMs, lines);
         if (!ask(port, "AT+FCLASS=?\r", timeoutMs, lines))
             continue;
@@ -99,8 +137,8 @@ QList<ModemPort> ModemProbe::voiceModems(const QStringList& ports, int timeoutMs
         if (!voice)
             continue;
         ModemPort p;
-        p.port = path;
-        p.name = (identity.isEmpty() ? QStringLiteral("Voice modem") : identity) + QStringLiteral(" on ") + path;
+        p.port = paths[i];
+        p.name = (identity.isEmpty() ? QStringLiteral("Voice modem") : identity) + QStringLiteral(" on ") + paths[i];
         found.append(p);
     }
     return found;

@@ -14,7 +14,7 @@ public:
     // The ports a modem may sit on: USB (ttyACM*, ttyUSB*) and built-in (ttyS*) serial ports.
     static QStringList candidatePorts();
     // The voice modems among ports, named by the port and what the modem calls itself.
-    static QList<ModemPort> voiceModems(const QStringList& ports, int timeoutMs = 400);
+    static QList<ModemPort> voiceModems(const QStringList& ports, int timeoutMs = 300);
 };
 
 } // namespace platform::modem

@@ -272,33 +272,40 @@ TEST_F(ModemLineTest, APortThatIsNoVoiceModemFailsAsIncompatible)
     EXPECT_FALSE(line->isOpen());
 }
 
-TEST_F(ModemLineTest, AModemUnpluggedDuringACallEndsItAndReadsClosed)
+TEST_F(ModemLineTest, AModemThatVanishesOrHangsInACallEndsItAndReadsClosed)
 {
-    EmulatedModem modem("plain");
-    auto line = deviceOn(modem);
-    ASSERT_EQ(line->open({}), line::kLineOk);
-    modem.send("ring");
-    ASSERT_TRUE(waitSeen("ring 1"));
-    line->answer();
-    ASSERT_TRUE(waitSeen("connected"));
-    ASSERT_TRUE(waitFor([&] { return modem.saw("vrx start"); }));
-    WavFile::write(dir.file("voice.wav"), tone(500, 400, 12000));
-    modem.send(QStringLiteral("talk ") + dir.file("voice.wav"));
-    const QString message = dir.file("1-1-Withheld.wav");
-    ASSERT_TRUE(line->recordStart(message));
-    settle(700);
-    modem.send("unplug");
-    ASSERT_TRUE(waitSeen("disconnected"));
-    // The message so far is kept, whole.
-    EXPECT_FALSE(line->isRecording());
-    const auto kept = WavFile::readAsLineSound(message);
-    ASSERT_TRUE(kept);
-    EXPECT_GE(kept->samples.size(), 3000u);
-    EXPECT_FALSE(line->isOpen());
-    EXPECT_FALSE(line->callActive());
-    EXPECT_EQ(line->lastError(), kModemErrPortGone);
-    EXPECT_NE(line->open({}), line::kLineOk);
-    EXPECT_FALSE(line->isOpen());
+    struct Case {
+        const char* command;
+        line::LineResult error;
+    };
+    for (const Case& c : {Case{"unplug", kModemErrPortGone}, Case{"freeze", kModemErrNoAnswer}}) {
+        SCOPED_TRACE(c.command);
+        events.seen.clear();
+        EmulatedModem modem("plain");
+        auto line = deviceOn(modem);
+        ASSERT_EQ(line->open({}), line::kLineOk);
+        modem.send("ring");
+        ASSERT_TRUE(waitSeen("ring 1"));
+        line->answer();
+        ASSERT_TRUE(waitSeen("connected"));
+        ASSERT_TRUE(waitFor([&] { return modem.saw("vrx start"); }));
+        WavFile::write(dir.file("voice.wav"), tone(500, 400, 12000));
+        modem.send(QStringLiteral("talk ") + dir.file("voice.wav"));
+        const QString message = dir.file("1-1-Withheld.wav");
+        ASSERT_TRUE(line->recordStart(message));
+        settle(700);
+        modem.send(c.command);
+        ASSERT_TRUE(waitSeen("disconnected", 8000));
+        EXPECT_EQ(events.seen.count("disconnected"), 1);
+        // The message so far is kept, whole.
+        EXPECT_FALSE(line->isRecording());
+        const auto kept = WavFile::readAsLineSound(message);
+        ASSERT_TRUE(kept);
+        EXPECT_GE(kept->samples.size(), 3000u);
+        EXPECT_FALSE(line->isOpen());
+        EXPECT_FALSE(line->callActive());
+        EXPECT_EQ(line->lastError(), c.error);
+    }
 }
 
 TEST_F(ModemLineTest, ACallerWhoStopsRingingIsGoneAfterEightSeconds)

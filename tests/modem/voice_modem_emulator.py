@@ -20,7 +20,7 @@ OUT-OF-AREA (unavailable), none. Hang-up codes: b (busy), d (dial tone), s (sile
 Run alone it prints "port PATH", then reads commands on stdin (one a line) and reports what the
 program did on stdout:
   ring | cid NUMBER|P|O|PRIVATE|OUT-OF-AREA|- [NAME] | keys KEYS | talk WAV | hangup CODE |
-  save WAV | unplug | quit
+  save WAV | unplug | freeze | quit
 Reports: "cmd TEXT", "offhook", "onhook", "vtx start", "vtx end N", "vrx start", "vrx end".
 """
 
@@ -133,6 +133,7 @@ class Modem:
         self.stop_times = []        # when the program's DLE CAN / DLE ETX arrived in play mode
         self.inits = 0              # ATZ resets seen
         self.gone = False
+        self.frozen = False
         self._line = bytearray()
         self._dle = False
         self._alive = True
@@ -142,7 +143,7 @@ class Modem:
     # ---- the modem's side ----
     def _write(self, data):
         with self.lock:
-            if self.gone:
+            if self.gone or self.frozen:
                 return
             try:
                 os.write(self.master, data)
@@ -167,6 +168,8 @@ class Modem:
                 time.sleep(0.05)
                 continue
             with self.lock:
+                if self.frozen:
+                    continue
                 for b in data:
                     self._byte(b)
 
@@ -354,6 +357,11 @@ class Modem:
         with self.lock:
             self.events.append((time.monotonic(), ord(code), "hangup"))
 
+    def freeze(self):
+        """The modem hangs: it reads and answers nothing from now on, and the port stays."""
+        with self.lock:
+            self.frozen = True
+
     def unplug(self):
         with self.lock:
             self.gone = True
@@ -418,6 +426,8 @@ def main():
             write_wav(rest[0], modem.played_samples())
         elif cmd == "unplug":
             modem.unplug()
+        elif cmd == "freeze":
+            modem.freeze()
         elif cmd == "quit":
             break
         report("done " + cmd)
