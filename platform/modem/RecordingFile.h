@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "platform/WavWriter.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -9,23 +10,22 @@
 namespace platform::modem {
 
 // A WAV file (PCM 8,000 Hz, 16-bit, mono) written as the audio comes, under a scratch name beside
-// the target, and renamed into place with correct sizes when it is finished.
+// the target (whole on disk after every second), and renamed into place when it is finished.
 class RecordingFile {
 public:
     ~RecordingFile() { finish(); }
     bool start(const QString& path);
     void append(const std::vector<int16_t>& samples);
-    // Writes the sizes, closes and renames; false when the file could not be put in place.
+    // Closes and renames; false when the file could not be put in place.
     bool finish();
-    bool isOpen() const { return m_file.isOpen(); }
-    qint64 samples() const { return m_samples; }
+    bool isOpen() const { return m_writer.isOpen(); }
+    qint64 samples() const { return m_writer.frames(); }
 
 private:
-    void writeHeader();
-
-    QFile m_file;
+    WavWriter m_writer;
     QString m_target;
-    qint64 m_samples = 0;
+    QString m_scratch;
+    qint64 m_sinceFlush = 0;
 };
 
 } // namespace platform::modem

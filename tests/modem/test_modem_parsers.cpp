@@ -253,3 +253,16 @@ TEST(RecordingFile, AppearsOnlyWhenFinishedWithCorrectSizes)
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 40), 10u);
     EXPECT_FALSE(QFile::exists(path + ".recording"));
 }
+
+TEST(RecordingFile, IsWholeOnDiskAfterEachSecondWhileItRecords)
+{
+    TempFolder dir;
+    const QString path = dir.file("1-2-Withheld.wav");
+    RecordingFile rec;
+    ASSERT_TRUE(rec.start(path));
+    rec.append(std::vector<int16_t>(8000, 7));
+    rec.append(std::vector<int16_t>(100, 7)); // not yet flushed: at most this is lost
+    const auto sofar = platform::WavFile::readAsLineSound(path + ".recording");
+    ASSERT_TRUE(sofar) << "a crash now would leave no readable message";
+    EXPECT_EQ(sofar->samples.size(), 8000u);
+}
