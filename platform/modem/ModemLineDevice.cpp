@@ -75,7 +75,7 @@ line::LineResult ModemLineDevice::open(const line::OpenRequest&)
     transact({}, 100);
     if (!transact("AT\r", 1000) && !transact("AT\r", 1000)) {
         releasePort();
-        return m_lastError = m_serial.isOpen() ? kModemErrNoAnswer : kModemErrNoAnswer;
+        return m_lastError = kModemErrNoAnswer;
     }
     transact("ATZ\r", 3000);
     static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
@@ -134,6 +134,7 @@ line::LineResult ModemLineDevice::close()
 void ModemLineDevice::releasePort()
 {
     m_notifier.reset();
+    m_goOnHook = false;
     m_queue.clear();
     m_pending.reset();
     if (m_commandTimer) {
@@ -199,15 +200,7 @@ bool ModemLineDevice::writeAll(const QByteArray& bytes)
 
 bool ModemLineDevice::transact(const QByteArray& command, int timeoutMs, QList<QByteArray>* lines)
 {
-    if (!m_serial.isOpen())
-        return false;
-    // A command of the call still under way finishes first (or is given up).
-    const qint64 waitUntil = m_clock.elapsedMs() + 1000;
-    while (m_pending && m_serial.isOpen() && m_clock.elapsedMs() < waitUntil)
-        if (m_serial.waitReadable(int(waitUntil - m_clock.elapsedMs())))
-            readPort();
-    m_queue.clear();
-    m_pending.reset();
+    settlePending();
     if (!m_serial.isOpen())
         return false;
     m_sync = true;
@@ -227,6 +220,23 @@ bool ModemLineDevice::transact(const QByteArray& command, int timeoutMs, QList<Q
     m_sync = false;
     m_syncLines = nullptr;
     return m_syncDone && m_syncOk;
+}
+
+void ModemLineDevice::settlePending()
+{
+    // A command still under way finishes first (or is given up); the waiting ones are dropped.
+    m_queue.clear();
+    m_goOnHook = false;
+    const qint64 waitUntil = m_clock.elapsedMs() + 1000;
+    while (m_pending && m_serial.isOpen() && m_clock.elapsedMs() < waitUntil)
+        if (m_serial.waitReadable(int(waitUntil - m_clock.elapsedMs())))
+            readPort();
+    m_queue.clear();
+    m_pending.reset();
+    if (m_commandTimer) {
+        m_clock.cancel(m_commandTimer);
+        m_commandTimer = 0;
+    }
 }
 
 void ModemLineDevice::queue(Command command)
@@ -271,6 +281,7 @@ void ModemLineDevice::complete(bool ok)
     m_pending.reset();
     if (done.done)
         done.done(ok);
+    continueOnHook();
     sendNext();
     steer();
 }
@@ -297,12 +308,13 @@ void ModemLineDevice::line(const QByteArray& raw)
             return;
         }
         if (failure) {
+            const bool sync = m_sync;
             complete(false);
-            if (m_connected && text != "ERROR")
+            if (!sync && m_connected && text != "ERROR")
                 endCall(true);
             return;
         }
-        if (m_syncLines && !text.startsWith("RING") && !m_report.take(text)) {
+        if (m_syncLines && !text.startsWith("RING") && !CallerIdReport().take(text)) {
             if (m_syncLines->size() < 64)
                 m_syncLines->append(text);
             return;
@@ -476,22 +488,37 @@ void ModemLineDevice::endCall(bool byCaller)
             *t = 0;
         }
     if (offHook && m_serial.isOpen()) {
-        // Any stream ends cleanly first, then the modem goes on hook.
-        const bool streaming = m_streamState != Stream::None;
-        stopStreamNow();
-        m_queue.clear();
-        m_pending.reset();
-        if (m_commandTimer) {
-            m_clock.cancel(m_commandTimer);
-            m_commandTimer = 0;
+        if (byCaller) {
+            // Seen inside a read: the modem goes on hook through the command queue.
+            m_goOnHook = true;
+            continueOnHook();
+        } else {
+            // The program's own hang-up: any stream ends cleanly first, then the modem goes on hook.
+            settlePending();
+            const bool streaming = m_streamState != Stream::None;
+            stopStreamNow();
+            if (streaming)
+                transact({}, 800);
+            m_stream.setMode(ModemStream::Mode::Lines);
+            transact("ATH0\r", 1500);
         }
-        if (streaming)
-            transact({}, 800);
-        m_stream.setMode(ModemStream::Mode::Lines);
-        transact("ATH0\r", 1500);
     }
     if (byCaller)
         post([](line::LineEvents& e) { e.disconnected(); });
+}
+
+// Once no command is under way (a stream that was starting has started), ends the stream and hangs up.
+void ModemLineDevice::continueOnHook()
+{
+    if (!m_goOnHook || m_pending || m_sync || !m_serial.isOpen())
+        return;
+    m_goOnHook = false;
+    m_queue.clear();
+    const bool streaming = m_streamState != Stream::None;
+    stopStreamNow();
+    if (streaming)
+        queue({QByteArray(), false, nullptr}); // the OK that ends the stream
+    queue({"ATH0\r", false, nullptr});
 }
 
 void ModemLineDevice::stopStreamNow()

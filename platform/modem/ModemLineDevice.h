@@ -101,6 +101,8 @@ private:
     void finishCallerId();
     void armGiveUp();
     void endCall(bool byCaller);
+    void continueOnHook();
+    void settlePending();
     void endMedia();
     void stopStreamNow();
     void steer();
@@ -141,7 +143,7 @@ private:
     line::CallerId m_callerId;
     bool m_digits = false;
     Stream m_streamState = Stream::None;
-    bool m_streamChanging = false;
+    bool m_goOnHook = false; // the caller hung up: end the stream and go on hook when the modem is free
 
     // The player: the list as line sound, streamed without gaps between files.
     std::vector<PcmSound> m_list;

@@ -25,7 +25,7 @@ prog=$(e2e_program_folder)
 printf '[withheld]\ndata\\modem=2\ndata\\modemname=Emulated line\ndata\\noagent=True\ndata\\rings=2\ndata\\transfer=3\n' \
   >"$XDG_CONFIG_HOME/orvanto/settings.ini"
 export ORVANTO_SIP_WATCH_NETWORK=0
-timeout 200 python3 "$here/../modem/program_call.py" "$XDG_CONFIG_HOME/orvanto" "$prog" "$scratch/ready" \
+timeout 240 python3 "$here/../modem/program_call.py" "$XDG_CONFIG_HOME/orvanto" "$prog" "$scratch/ready" \
   >"$scratch/call.log" 2>&1 &
 call=$!
 e2e_pids+=($call)

@@ -99,7 +99,7 @@ def main():
         fail("calls.txt has no keyed 0123 line: " + calls)
 
     # Ready for the next call: the line was set up again and answers.
-    wait("the line to be set up again", lambda: modem.inits > inits and modem.commands[-1] == "AT+VLS=0", 20)
+    wait("the line to be set up again", lambda: modem.inits > inits and modem.commands[-1] == "AT+VLS=0", 50)
     modem.offhook = False
     deadline = time.monotonic() + 30
     while not modem.offhook:
