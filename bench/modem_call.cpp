@@ -101,6 +101,18 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     waitUntil([&] { return events.digit; });
     waitMs(clock, 500);
+
+    // CPU per minute while recording the caller (the modem streams all the time).
+    const QString message = longTone + QStringLiteral(".message.wav");
+    line.recordStart(message);
+    const double r0 = cpuSeconds();
+    t.restart();
+    waitMs(clock, std::max(5, seconds / 2) * 1000);
+    const double rcpu = cpuSeconds() - r0;
+    const double rwall = double(t.elapsed()) / 1000;
+    line.recordStop();
+    std::printf("record %.4f %.3f\n", rcpu, rwall);
+    std::fflush(stdout);
     line.hangUp();
     line.close();
     std::printf("bye\n");

@@ -76,6 +76,8 @@ def main():
         modem.press_keys("5", gap=0)
         modem.wait_for(lambda: len(modem.stop_times) > stops_before and len(modem.key_times) > keys_before, 5)
         key_ms = (modem.stop_times[-1] - modem.key_times[-1]) * 1000
+        _, record_line = expect("record", call_s + 30)
+        rcpu, rwall = (float(x) for x in record_line.split()[1:])
         expect("bye", 10)
         driver.wait(10)
     finally:
@@ -99,6 +101,8 @@ def main():
     print("Voice-modem line benchmark (emulated modem on a pseudo-terminal, mu-law at 8 kHz)")
     print("  CPU per minute of call (playing):  %6.3f s (%.2f %% of one core, over %.0f s)" % (cpu / wall * 60,
                                                                                             cpu / wall * 100, wall))
+    print("  CPU per minute of call (recording):%6.3f s (%.2f %% of one core, over %.0f s)" % (rcpu / rwall * 60,
+                                                                                            rcpu / rwall * 100, rwall))
     print("  gap between play-list files:       %6.1f ms of silence at %d changes of file;" % (quiet_ms, changes))
     print("                                     the stream was at most %.1f ms behind real time" % max(0.0, behind))
     print("  key DLE code to stream stop code:  %6.1f ms (key written by the modem to DLE CAN read back)" % key_ms)

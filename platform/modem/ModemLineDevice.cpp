@@ -527,6 +527,7 @@ void ModemLineDevice::stopStreamNow()
         m_outBuf.clear();
         writeAll(QByteArray("\x10\x18\x10\x03", 4));
     } else if (m_streamState == Stream::Receiving) {
+        m_serial.setReadBatch(1); // the few bytes that end the stream must wake us
         writeAll(QByteArray("\x10!", 2));
     }
     m_streamState = Stream::None;
@@ -550,6 +551,7 @@ void ModemLineDevice::steer()
     if (m_streamState == want)
         return;
     if (m_streamState == Stream::Receiving) {
+        m_serial.setReadBatch(1);
         queue({QByteArray("\x10!", 2), false, [this](bool) {
                    m_streamState = Stream::None;
                    m_stream.setMode(ModemStream::Mode::Lines);
@@ -571,6 +573,8 @@ void ModemLineDevice::steer()
                        return;
                    m_streamState = Stream::Receiving;
                    m_lastReadMs = m_clock.elapsedMs();
+                   // The modem streams without a pause: wake for about 30 ms of it at a time.
+                   m_serial.setReadBatch(255);
                }});
     }
 }
@@ -586,8 +590,15 @@ void ModemLineDevice::watchReceive()
         if (!m_connected)
             return;
         if (m_streamState == Stream::Receiving && !m_pending && m_clock.elapsedMs() - m_lastReadMs > kSilentModemMs) {
-            portLost(kModemErrNoAnswer);
-            return;
+            // Bytes short of a read batch (a stream the modem ended itself) are taken first.
+            m_serial.setReadBatch(1);
+            readPort();
+            if (!m_connected)
+                return;
+            if (m_clock.elapsedMs() - m_lastReadMs > kSilentModemMs) {
+                portLost(kModemErrNoAnswer);
+                return;
+            }
         }
         watchReceive();
     });

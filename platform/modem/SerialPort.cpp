@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -104,7 +105,7 @@ SerialPort::Status SerialPort::open(const QString& path, int speed)
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~CRTSCTS;
-    t.c_cc[VMIN] = 0;
+    t.c_cc[VMIN] = 1; // the port reads as ready at one byte (a read never blocks: O_NONBLOCK)
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, speedOf(speed));
     cfsetospeed(&t, speedOf(speed));
@@ -145,6 +146,19 @@ void SerialPort::setHardwareFlow(bool on)
         t.c_cflag |= CRTSCTS;
     else
         t.c_cflag &= ~CRTSCTS;
+    ::tcsetattr(m_fd, TCSANOW, &t);
+}
+
+void SerialPort::setReadBatch(int bytes)
+{
+    struct termios t {};
+    if (m_fd < 0 || ::tcgetattr(m_fd, &t) != 0)
+        return;
+    const cc_t min = cc_t(std::clamp(bytes, 1, 255));
+    if (t.c_cc[VMIN] == min)
+        return;
+    t.c_cc[VMIN] = min;
+    t.c_cc[VTIME] = 0;
     ::tcsetattr(m_fd, TCSANOW, &t);
 }
 

@@ -25,6 +25,8 @@ public:
 
     // Hardware flow control (RTS/CTS) on or off.
     void setHardwareFlow(bool on);
+    // The port reads as ready only once this many bytes (1 to 255) wait: fewer wake-ups for a stream.
+    void setReadBatch(int bytes);
     // Non-blocking: bytes written, 0 when the port takes nothing now, -1 when it is gone.
     long write(const char* data, size_t size);
     // Non-blocking: bytes read, 0 when nothing waits, -1 when the port is gone.
