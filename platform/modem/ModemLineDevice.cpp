@@ -370,8 +370,11 @@ void ModemLineDevice::audio(const char* data, size_t size)
 void ModemLineDevice::endOfStream()
 {
     // The modem ended its stream (after DLE ! or on its own); the OK that follows completes a stop.
-    if (!m_pending && m_streamState == Stream::Receiving)
+    if (!m_pending && m_streamState == Stream::Receiving) {
         m_streamState = Stream::None;
+        m_serial.setReadBatch(1);
+        steer(); // the modem ended it on its own: the call still needs its keys and hang-up codes
+    }
 }
 
 // ---- the call ----
