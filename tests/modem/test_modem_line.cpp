@@ -235,8 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModemLineTest, AKeyDuringPlaySilencesTheStreamAtOnceWithoutDone)
 {
     EmulatedModem modem("plain");
-    auto line = deviceOn(modem);
+    ASSERT_TRUE(waitFor([&] { return !modem.port().isEmpty(); }));
+    // The user's extra commands from modem.ini go after the reset, "AT" added where it is missing.
+    auto line = std::make_unique<ModemLineDevice>(clock, ModemPort{modem.port(), "Test modem", "AT+VGT=128 S7=60", 57600});
+    line->setEvents(&events);
     ASSERT_EQ(line->open({}), line::kLineOk);
+    ASSERT_TRUE(waitFor([&] { return modem.saw("cmd AT+VGT=128") && modem.saw("cmd ATS7=60"); }));
+    const auto& cmds = modem.lines();
+    EXPECT_LT(cmds.indexOf("cmd ATZ"), cmds.indexOf("cmd AT+VGT=128"));
     modem.send("ring");
     ASSERT_TRUE(waitSeen("ring 1"));
     line->answer();
