@@ -1,5 +1,6 @@
 #include "platform/modem/ModemLineDevice.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
@@ -209,9 +210,10 @@ bool ModemLineDevice::transact(const QByteArray& command, int timeoutMs, QList<Q
     m_syncLines = lines;
     if (!command.isEmpty() && !writeAll(command))
         m_syncDone = true;
-    const qint64 deadline = m_clock.elapsedMs() + timeoutMs;
+    QElapsedTimer t;
+    t.start();
     while (!m_syncDone && m_serial.isOpen()) {
-        const qint64 left = deadline - m_clock.elapsedMs();
+        const qint64 left = timeoutMs - t.elapsed();
         if (left <= 0)
             break;
         if (m_serial.waitReadable(int(left)))
@@ -227,9 +229,11 @@ void ModemLineDevice::settlePending()
     // A command still under way finishes first (or is given up); the waiting ones are dropped.
     m_queue.clear();
     m_goOnHook = false;
-    const qint64 waitUntil = m_clock.elapsedMs() + 1000;
-    while (m_pending && m_serial.isOpen() && m_clock.elapsedMs() < waitUntil)
-        if (m_serial.waitReadable(int(waitUntil - m_clock.elapsedMs())))
+    // Blocking waits on the port run on real time, whatever clock drives the program.
+    QElapsedTimer t;
+    t.start();
+    while (m_pending && m_serial.isOpen() && t.elapsed() < 1000)
+        if (m_serial.waitReadable(int(1000 - t.elapsed())))
             readPort();
     m_queue.clear();
     m_pending.reset();
