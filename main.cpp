@@ -10,6 +10,7 @@
 #include "platform/line/SimulatedLine.h"
 #include "platform/line/SimulatedLineServer.h"
 #include "platform/sip/SipLineProvider.h"
+#include "platform/modem/ModemLineProvider.h"
 #include "shell/Program.h"
 #include "shell/frm_splash.h"
 #include "platform/inet/QtHttpTransport.h"
@@ -92,11 +93,13 @@ int main(int argc, char** argv)
 
     // Then the SIP lines: the direct-call line and the user's accounts (~/.config/orvanto/sip.ini).
     platform::sip::SipLineProvider sip(clock);
+    // Then the voice modems: the ports of ~/.config/orvanto/modem.ini and those the probe finds.
+    platform::modem::ModemLineProvider modems(clock);
 
     platform::tray::QtTrayShell trayShell;
     platform::inet::QtHttpTransport http;
     platform::web::XdgDesktopShell desktop;
-    shell::Program program(context, {&simulated, &sip}, {}, {&trayShell, &http, &desktop, QDir::homePath()});
+    shell::Program program(context, {&simulated, &sip, &modems}, {}, {&trayShell, &http, &desktop, QDir::homePath()});
     shell::frm_main& mainWindow = program.mainWindow();
     dialogs.setParent(&mainWindow);
 

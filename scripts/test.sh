@@ -15,6 +15,8 @@ echo "--- benchmark: the calls list of a 50,000-line log"
 "$build/bench/bench_calls_list" 50000 || echo "benchmark: the calls list filled too slowly"
 echo "--- benchmark: one SIP call"
 "$here/bench/sip_call.sh" 20 || echo "benchmark: the SIP call benchmark failed"
+echo "--- benchmark: one call on the emulated voice modem"
+python3 "$here/bench/modem_call.py" 20 || echo "benchmark: the voice-modem benchmark failed"
 
 # The unit and virtual-time tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer by clang,
 # then every fuzz target on its seeds. Any sanitizer report fails the run, also from a child process.
