@@ -5,6 +5,7 @@
 #include "records/MessageStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace records {
@@ -62,6 +63,14 @@ void Records::checkmessages()
 void Records::tidyMessages()
 {
     const MessageStore fresh(m_d.programFolder, 1, &m_holds);
+    // A line that records to a scratch name and renames it at the end leaves the scratch file when the
+    // program dies mid-message: it is the message.
+    for (const QString& name : platform::Files::listPattern(m_d.programFolder, QStringLiteral("1-*-*.wav.recording"))) {
+        const QString scratch = platform::Files::join(m_d.programFolder, name);
+        const QString message = scratch.chopped(int(sizeof(".recording") - 1));
+        if (!QFileInfo::exists(message))
+            QFile::rename(scratch, message);
+    }
     for (const QString& name : platform::Files::listPattern(m_d.programFolder, QStringLiteral("1-*-*.wav"))) {
         const QString path = platform::Files::join(m_d.programFolder, name);
         const qint64 audio = platform::WavFile::audioBytes(path);

@@ -126,23 +126,25 @@ TEST_F(RecordsTest, StartPutsRightRecordingsLeftOpenAndClosesUpTheStore)
     touch("1-3-empty.wav", wav(0, 0)); // no audio ever came
     touch("1-4-whole.wav", wav(400, 400));
     touch("1-5-text.wav", "not a wave file");
+    touch("1-6-modem.wav.recording", wav(300, 300)); // a line's scratch name, never renamed into place
     touch("1-8-over.wav", wav(0xFFFFFFFF, 6)); // a placeholder size
     rec->tidyMessages();
     rec->checkmessages();
 
     EXPECT_EQ(newMessages(),
-              (QStringList{"1-1-open.wav", "1-2-whole.wav", "1-3-text.wav", "1-4-over.wav"}));
+              (QStringList{"1-1-open.wav", "1-2-whole.wav", "1-3-text.wav", "1-4-modem.wav", "1-5-over.wav"}));
     const QByteArray open = folder.read("1-1-open.wav");
     EXPECT_EQ(sizeAt(open, 4), 36u + 1000u);
     EXPECT_EQ(sizeAt(open, 40), 1000u);
     EXPECT_EQ(open.mid(44), QByteArray(1000, '\x11')); // the audio itself untouched
     EXPECT_EQ(folder.read("1-2-whole.wav"), wav(400, 400));
     EXPECT_EQ(folder.read("1-3-text.wav"), "not a wave file");
-    EXPECT_EQ(sizeAt(folder.read("1-4-over.wav"), 40), 6u);
+    EXPECT_EQ(folder.read("1-4-modem.wav"), wav(300, 300));
+    EXPECT_EQ(sizeAt(folder.read("1-5-over.wav"), 40), 6u);
     const auto played = platform::WavFile::read(folder.file("1-1-open.wav"));
     ASSERT_TRUE(played.has_value());
     EXPECT_EQ(played->data.size(), 1000);
-    EXPECT_EQ(newCounter(), "04");
+    EXPECT_EQ(newCounter(), "05");
 }
 
 TEST_F(RecordsTest, KeepingAMessageOnTheDesktopNeverLosesIt)
