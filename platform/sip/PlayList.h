@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/sip/ScratchFolder.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
@@ -58,7 +58,7 @@ private:
     Clock& m_clock;
     std::function<void()> m_onDone;
     InCallPlayer* m_player = nullptr;
-    QTemporaryDir m_scratch;
+    ScratchFolder m_scratch{ScratchFolder::Place::Temporary};
     QString m_silence;
     QStringList m_files;
     QList<qint64> m_durationsMs;

@@ -50,16 +50,30 @@ public:
     void hook(const std::shared_ptr<LinphonePlayer>& self) { m_player->addListener(self); }
     void unhook(const std::shared_ptr<LinphonePlayer>& self)
     {
-        m_player->close();
+        if (!m_callGone) {
+            m_player->close();
+            m_player->removeListener(self);
+        }
+        m_callGone = true;
+    }
+    // The stack is ending the call: the player's media go with it, so from here on nothing reaches
+    // them (the program lets go of the player only later, from the event loop).
+    void callGone(const std::shared_ptr<LinphonePlayer>& self)
+    {
+        if (m_callGone)
+            return;
+        m_callGone = true;
+        m_eof = false;
         m_player->removeListener(self);
     }
 
-    bool open(const QString& path) override { return m_player->open(str(path)) == 0; }
-    bool start() override { return m_player->start() == 0; }
+    bool open(const QString& path) override { return !m_callGone && m_player->open(str(path)) == 0; }
+    bool start() override { return !m_callGone && m_player->start() == 0; }
     void close() override
     {
         m_eof = false;
-        m_player->close();
+        if (!m_callGone)
+            m_player->close();
     }
     void expectEndAfter(qint64 ms) override
     {
@@ -81,6 +95,7 @@ public:
 private:
     std::shared_ptr<linphone::Player> m_player;
     std::atomic<bool> m_eof{false};
+    bool m_callGone = false;
 };
 
 class SipEngine::Impl final : public linphone::CoreListener, public std::enable_shared_from_this<Impl> {
@@ -347,6 +362,8 @@ public:
     {
         if (!m_call)
             return;
+        if (m_player)
+            m_player->callGone(m_player);
         m_call.reset();
         m_audio = false;
         const bool wasTransfer = m_transferPending;

@@ -5,22 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cstdio>
 
 namespace platform::sip {
 
 namespace {
-
-// The stack's scratch: in the user's runtime folder when there is one (private, and gone at log-out).
-QString workRoot()
-{
-    QString root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (root.isEmpty())
-        root = QDir::tempPath();
-    return root + QStringLiteral("/orvanto-sip-XXXXXX");
-}
 
 // Puts a finished file in place: a rename where it can be, else a copy beside the target renamed over it,
 // so the target is never seen half written.
@@ -43,7 +33,7 @@ bool moveIntoPlace(const QString& from, const QString& to)
 } // namespace
 
 SipLine::SipLine(Clock& clock, SipLineSettings settings, Events events)
-    : m_clock(clock), m_settings(std::move(settings)), m_events(std::move(events)), m_work(workRoot()),
+    : m_clock(clock), m_settings(std::move(settings)), m_events(std::move(events)),
       m_playList(clock, [this] {
           if (m_events.playDone)
               m_events.playDone();

@@ -4,10 +4,10 @@
 #include "platform/sip/CallerId.h"
 #include "platform/sip/PlayList.h"
 #include "platform/sip/RingCadence.h"
+#include "platform/sip/ScratchFolder.h"
 #include "platform/sip/SipEngine.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -89,7 +89,7 @@ private:
     SipLineSettings m_settings;
     Events m_events;
     std::unique_ptr<SipEngine> m_engine;
-    QTemporaryDir m_work;
+    ScratchFolder m_work{ScratchFolder::Place::Runtime};
     PlayList m_playList;
     RingCadence m_rings;
     CallerIdentity m_caller;

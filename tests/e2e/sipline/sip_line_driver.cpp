@@ -96,7 +96,13 @@ int main(int argc, char** argv)
             report(QStringLiteral("stopped"));
         }
     };
-    line.onDisconnected = [] { report(QStringLiteral("disconnected")); };
+    // What the player and recorder read when the hang-up is told: every line leaves both stopped.
+    line.onDisconnected = [&] {
+        report(QStringLiteral("disconnected active=%1 playing=%2 recording=%3")
+                   .arg(int(line.CallActive()))
+                   .arg(int(player.DeviceActive()))
+                   .arg(int(recorder.DeviceActive())));
+    };
     player.onDone = [] { report(QStringLiteral("done")); };
 
     // The line's state as a user would see it on the lamps: reported when it changes.
