@@ -22,7 +22,15 @@ struct SipLineSettings {
     std::optional<SipAccount> account; // none: the direct-call line
     QString handOverTo;                // the user's own telephone ("sip:me@192.168.1.20"); empty: none
     bool watchNetwork = true;
+    QString workFolder;                // an existing private folder for the stack; empty: one of its own
 };
+
+// Puts a finished file in place: a rename where it can be, else a copy beside the target renamed over
+// it, so the target is never seen half written.
+bool moveFileIntoPlace(const QString& from, const QString& to);
+
+// The file the line records a call into before it is put in place: in workFolder, numbered by call.
+QString callRecordingIn(const QString& workFolder, int callNumber);
 
 // What a telephone line does, on SIP: rings at a cadence while a call is offered, reports the caller,
 // answers, plays prompts into the call, records the caller, reports keys and hang-ups, and hands a call
@@ -74,6 +82,9 @@ public:
     void stopRecording();
     bool recording() const { return m_recording; }
 
+    // Closed, but the stack stays a few seconds for a hand-over the caller has not taken yet.
+    bool lingering() const { return !m_open && m_engine != nullptr; }
+
 private:
     void onIncoming(const SipCaller& caller);
     void onAudioRunning();
@@ -84,12 +95,13 @@ private:
     void recovered();
     void finishRecording();
     void changed();
+    QString workFolder() const;
 
     Clock& m_clock;
     SipLineSettings m_settings;
     Events m_events;
     std::unique_ptr<SipEngine> m_engine;
-    ScratchFolder m_work{ScratchFolder::Place::Runtime};
+    std::unique_ptr<ScratchFolder> m_work; // only when the settings name no folder
     PlayList m_playList;
     RingCadence m_rings;
     CallerIdentity m_caller;

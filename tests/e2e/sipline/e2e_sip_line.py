@@ -333,8 +333,11 @@ def refusing_registrar(s):
     # Opened again (as a new choice in the modem list does), it asks the registrar again.
     _, text = line.command("open", "open")
     check(text.startswith("open 1 error=0"), "reopening a refused line: %s" % text)
-    time.sleep(2)
+    # The registrar refuses it again: the line reads closed with the same reason.
+    line.expect("state open=0 error=102", timeout=15)
     _, text = line.command("state", "state")
+    while text.startswith("state open=1"):  # a report from before the refusal, still queued
+        _, text = line.expect("state", timeout=5)
     check(text.startswith("state open=0 error=102"), "a refused line opened again: %s" % text)
     _, text = line.command("close", "closed")
     check(text == "closed error=0", "closing a refused line: %s" % text)
