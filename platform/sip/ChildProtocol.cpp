@@ -19,6 +19,8 @@ QByteArray encode(const ChildMessage& m)
         return {};
     QByteArray out;
     put(out, m.verb);
+    out.append(char((m.fields.size() >> 8) & 0xff));
+    out.append(char(m.fields.size() & 0xff));
     for (const QByteArray& f : m.fields) {
         if (f.size() > kMaxField)
             return {};
@@ -31,31 +33,34 @@ std::optional<ChildMessage> decode(const QByteArray& d)
 {
     if (d.size() > kMaxMessage)
         return std::nullopt;
-    ChildMessage m;
     qsizetype pos = 0;
-    bool first = true;
-    while (pos < d.size()) {
+    auto length = [&]() -> int {
         if (d.size() - pos < 2)
-            return std::nullopt;
-        const int length = (uchar(d[pos]) << 8) | uchar(d[pos + 1]);
+            return -1;
+        const int n = (uchar(d[pos]) << 8) | uchar(d[pos + 1]);
         pos += 2;
-        if (length > kMaxField || d.size() - pos < length)
-            return std::nullopt;
-        const QByteArray field = d.mid(pos, length);
-        pos += length;
-        if (first) {
-            if (field.isEmpty() || field.size() > kMaxVerb)
-                return std::nullopt;
-            m.verb = field;
-            first = false;
-        } else {
-            if (m.fields.size() == kMaxFields)
-                return std::nullopt;
-            m.fields << field;
-        }
-    }
-    if (first)
+        return n;
+    };
+    auto field = [&](QByteArray* out) {
+        const int n = length();
+        if (n < 0 || n > kMaxField || d.size() - pos < n)
+            return false;
+        *out = d.mid(pos, n);
+        pos += n;
+        return true;
+    };
+    ChildMessage m;
+    if (!field(&m.verb) || m.verb.isEmpty() || m.verb.size() > kMaxVerb)
         return std::nullopt;
+    const int count = length();
+    if (count < 0 || count > kMaxFields)
+        return std::nullopt;
+    m.fields.resize(count);
+    for (QByteArray& f : m.fields)
+        if (!field(&f))
+            return std::nullopt;
+    if (pos != d.size())
+        return std::nullopt; // bytes after the last field
     return m;
 }
 

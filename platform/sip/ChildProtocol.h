@@ -9,7 +9,8 @@
 namespace platform::sip {
 
 // One message between the program and its SIP child process, one datagram of a SOCK_SEQPACKET pair:
-// a verb and plain fields, each sent as a 2-byte big-endian length and its bytes. Everything that came
+// the verb, the number of fields, then the fields; the verb and each field as a 2-byte big-endian
+// length and its bytes, the count as 2 bytes, so that a message cut anywhere is refused. Everything that came
 // from the network arrives in the program only as such fields, each of a bounded length.
 struct ChildMessage {
     QByteArray verb;

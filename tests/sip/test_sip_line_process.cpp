@@ -27,19 +27,16 @@ TEST(SipChildProtocol, MessagesGoThroughWholeAndBrokenOnesAreRefused)
         const QByteArray wire = protocol::encode(m);
         ASSERT_FALSE(wire.isEmpty()) << m.verb.constData();
         EXPECT_EQ(protocol::decode(wire), m) << m.verb.constData();
-        // Cut anywhere inside a field, or with a stray byte after it: refused, never half read.
-        for (qsizetype cut = 1; cut < wire.size(); ++cut) {
-            const auto part = protocol::decode(wire.left(cut));
-            if (part)
-                EXPECT_LT(part->fields.size(), m.fields.size()) << "a cut message read as whole";
-        }
+        // Cut anywhere, or with a stray byte after it: refused, never half read.
+        for (qsizetype cut = 0; cut < wire.size(); ++cut)
+            EXPECT_FALSE(protocol::decode(wire.left(cut))) << m.verb.constData() << " cut at " << cut;
         EXPECT_FALSE(protocol::decode(wire + 'x')) << m.verb.constData();
     }
     // Bounds: a field, a verb or a field count too large is neither sent nor read.
     EXPECT_TRUE(protocol::encode({"load", {QByteArray(protocol::kMaxField + 1, 'x')}}).isEmpty());
     EXPECT_TRUE(protocol::encode({"load", QList<QByteArray>(protocol::kMaxFields + 1, "x")}).isEmpty());
     EXPECT_TRUE(protocol::encode({QByteArray(protocol::kMaxVerb + 1, 'v')}).isEmpty());
-    QByteArray oversized("\x00\x04ping", 6);
+    QByteArray oversized("\x00\x04ping\x00\x01", 8);
     oversized += char(0xff);
     oversized += char(0xff);
     oversized += QByteArray(0xffff, 'x');
