@@ -82,6 +82,9 @@ public:
     void stopRecording();
     bool recording() const { return m_recording; }
 
+    // The number of the call answered last: its recording is callRecordingIn(work folder, number).
+    int callNumber() const { return m_callNumber; }
+
     // Closed, but the stack stays a few seconds for a hand-over the caller has not taken yet.
     bool lingering() const { return !m_open && m_engine != nullptr; }
 

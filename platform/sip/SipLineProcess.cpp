@@ -2,6 +2,7 @@
 
 #include "platform/sip/WavTools.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -19,6 +20,47 @@ ChildMessage openMessage(const SipLineSettings& s, const QString& work)
             {s.name.toUtf8(), num(s.port), num(s.account.has_value()), a.address.toUtf8(), a.registrar.toUtf8(),
              a.user.toUtf8(), a.realm.toUtf8(), a.ha1.toUtf8(), s.handOverTo.toUtf8(), num(s.watchNetwork),
              work.toUtf8()}};
+}
+
+// What the stack had recorded when its process died: it writes the WAV header only when a recording
+// stops, so until then the file is the bare audio (8 kHz, 16-bit, mono). Gives it a header in place.
+// (A WAV function of our own until the shared WAV layer has one for bare audio.)
+bool wavFromBareRecording(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    if (f.peek(4) == "RIFF") {
+        f.close();
+        return fixWavSizes(path);
+    }
+    const QByteArray audio = f.readAll();
+    const quint32 dataSize = quint32(audio.size() & ~qsizetype(1));
+    QByteArray head;
+    auto u32 = [&head](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            head.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&head](quint16 v) {
+        head.append(char(v & 0xff));
+        head.append(char(v >> 8));
+    };
+    head += "RIFF";
+    u32(36 + dataSize);
+    head += "WAVEfmt ";
+    u32(16);
+    u16(1);        // PCM
+    u16(1);        // mono
+    u32(8000);     // samples a second
+    u32(16000);    // bytes a second
+    u16(2);        // bytes a frame
+    u16(16);       // bits a sample
+    head += "data";
+    u32(dataSize);
+    f.seek(0);
+    const bool ok = f.write(head) == head.size() && f.write(audio.constData(), dataSize) == dataSize;
+    f.resize(44 + dataSize);
+    return ok && f.flush();
 }
 
 } // namespace
@@ -164,7 +206,6 @@ bool SipLineProcess::answer()
 {
     if (!m_callActive || m_connected)
         return false;
-    ++m_callNumber; // the child numbers its recording files the same way
     const auto reply = request({"answer"}, "answered");
     return reply && reply->number(0) == 1;
 }
@@ -237,8 +278,10 @@ bool SipLineProcess::startRecording(const QString& target)
         return false;
     const auto reply = request({"record", {path}}, "recordstarted");
     m_recording = reply && reply->number(0) == 1;
-    if (m_recording)
+    if (m_recording) {
         m_recordTarget = target;
+        m_callNumber = reply->number(1); // names the file in our own work folder, nothing else
+    }
     return m_recording;
 }
 
@@ -258,7 +301,7 @@ void SipLineProcess::keepRecordingSoFar()
     if (m_recordTarget.isEmpty() || m_callNumber <= 0)
         return;
     const QString scratch = callRecordingIn(m_work.path(), m_callNumber);
-    if (QFileInfo::exists(scratch) && fixWavSizes(scratch))
+    if (QFileInfo::exists(scratch) && wavFromBareRecording(scratch))
         moveFileIntoPlace(scratch, m_recordTarget);
 }
 

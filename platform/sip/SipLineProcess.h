@@ -90,7 +90,7 @@ private:
     int m_lastError = 0;
     int m_starts = 0;
     int m_ping = 0;
-    int m_callNumber = 0;
+    int m_callNumber = 0; // of the call being recorded, as the child numbers it
     int m_generation = 0;
     bool m_wanted = false;    // the program has the line open
     bool m_up = false;        // the process runs and answers

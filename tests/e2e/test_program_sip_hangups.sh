@@ -28,7 +28,7 @@ e2e_start_xvfb 140
 
 rings=2
 printf '[direct]\nport=5070\n' >"$XDG_CONFIG_HOME/orvanto/sip.ini"
-printf '[withheld]\ndata\\modem=1\ndata\\modemname=SIP line, direct calls on port 5070\ndata\\noagent=True\ndata\\allcalls=True\ndata\\rings=%s\ndata\\transfer=20\n' \
+printf '[withheld]\ndata\\modem=1\ndata\\modemname=SIP line, direct calls on port 5070\ndata\\noagent=True\ndata\\allcalls=True\ndata\\ansa=False\ndata\\rings=%s\ndata\\transfer=20\n' \
   "$rings" >"$XDG_CONFIG_HOME/orvanto/settings.ini"
 e2e_start_program "$bin/orvanto" || fail "no main window"
 program=${e2e_pids[-1]}

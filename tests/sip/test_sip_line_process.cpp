@@ -99,7 +99,9 @@ public:
             }
             tell({"state", {"1", "0", "0"}});
         }
-        return ChildMessage(reply, {"1"}).verb == "opened" ? ChildMessage("opened", {"0"}) : ChildMessage(reply, {"1"});
+        if (reply == "opened")
+            return ChildMessage("opened", {"0"});
+        return ChildMessage(reply, {"1", "1"}); // done; the recording is that of call 1
     }
 
     // What the stack in the child would report.
@@ -203,12 +205,10 @@ TEST_F(SipProcessSupervision, AChildThatDiesInACallEndsItAsAHangUpAndTheLineCome
         }
         if (QByteArray(stage) == "recording") {
             ASSERT_TRUE(line->startRecording(target));
-            // What the stack had written: 1 s of audio under a header whose sizes are wrong.
-            ASSERT_TRUE(writeSilence(callRecordingIn(world.workFolder, 1), 1000));
+            // What the stack had written so far: 1 s of bare audio (its header comes only at the stop).
             QFile f(callRecordingIn(world.workFolder, 1));
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            f.seek(40);
-            f.write("\xff\xff\xff\x7f", 4);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(16000, '\x11'));
         }
         seen.clear();
         world.current->die("signal 11 (Segmentation fault)");

@@ -151,7 +151,8 @@ int main(int argc, char** argv)
         } else if (v == "stop") {
             line->stopPlaying();
         } else if (v == "record") {
-            send({"recordstarted", {num(line->startRecording(m->text(0)))}});
+            const bool ok = line->startRecording(m->text(0));
+            send({"recordstarted", {num(ok), num(line->callNumber())}});
         } else if (v == "stoprecord") {
             line->stopRecording();
             send({"recordstopped"});
