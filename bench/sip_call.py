@@ -141,19 +141,18 @@ def main():
         tone_start = first_loud(heard, search + max(0, first_800 - 1) * frame)
         tone_end = last_loud(heard, tone_start)
         heard_delay = (tone_end - tone_start) * 1000 / rate - (key_sent - tone_at)
-        # When the caller heard silence, on the monotonic clock of the line's event stamps.
-        silent_at = start_ms + tone_end * 1000 / rate
 
         print("SIP line benchmark (one call from baresip on loopback, G.711 at 8 kHz)")
         print("  CPU while idle (line open):        %6.2f %% of one core (%.3f s per minute)" % (idle * 100, idle * 60))
-        print("  CPU per minute of call (playing):  %6.3f s (%.2f %% of one core, over %d s)" % (busy * 60, busy * 100, call_s))
+        print("  CPU per minute of call (playing, program and SIP process): %6.3f s (%.2f %% of one core, over %d s)" % (busy * 60, busy * 100, call_s))
         print("  gap between play-list files heard: mean %.1f ms, max %.1f ms (%d changes)" %
               (statistics.mean(gaps), max(gaps), len(gaps)))
         print("  key sent to player silent (heard): %6.0f ms" % heard_delay)
         print("    the caller's share, key sent to key event at the line: %5d ms "
               "(the softphone sends the key's end packet, then the event follows)" % (digit_at - key_sent))
         print("    the program's share, key event to silence heard:       %5.0f ms "
-              "(%d ms to the stop, the rest is the call's audio path)" % (silent_at - digit_at, stopped_at - digit_at))
+              "(%d ms to the stop, the rest is the call's audio path)" %
+              (heard_delay - (digit_at - key_sent), stopped_at - digit_at))
         return 0
     finally:
         procs.close()

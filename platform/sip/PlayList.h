@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::sip {
 
@@ -54,6 +56,7 @@ private:
     void endOfFile();
     void startSilence();
     QString prepared(const QString& path, bool* ok);
+    QStringList joined(const QStringList& files);
 
     Clock& m_clock;
     std::function<void()> m_onDone;
@@ -62,8 +65,11 @@ private:
     QString m_silence;
     QStringList m_files;
     QList<qint64> m_durationsMs;
+    QList<qint64> m_fileMs; // of what the player opens: the list joined into one file where it can be
     int m_index = 0;
     std::map<QString, QString> m_conversions; // source version -> its 16-bit copy
+    std::vector<std::pair<QString, QString>> m_joined; // versions of a list -> the list as one file, oldest first
+    int m_joinedCount = 0;
     bool m_loop = false;
     bool m_playing = false;
     bool m_silent = false;
