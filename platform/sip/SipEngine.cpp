@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <linphone++/linphone.hh>
 
@@ -100,10 +101,13 @@ private:
 
 class SipEngine::Impl final : public linphone::CoreListener, public std::enable_shared_from_this<Impl> {
 public:
-    Impl(Clock& clock, Events events) : m_clock(clock), m_events(std::move(events)), m_iterate(clock)
+    Impl(Clock& clock, Events events) : m_clock(clock), m_events(std::move(events))
     {
+        // One timer for the life of the engine: the stack is iterated 50 times a second in a call, and a
+        // timer made anew for each turn costs more than the turn itself.
+        m_iterate.setTimerType(Qt::PreciseTimer);
         m_iterate.setInterval(kIterateIdleMs);
-        m_iterate.setOnTick([this] { iterate(); });
+        QObject::connect(&m_iterate, &QTimer::timeout, [this] { iterate(); });
     }
 
     ~Impl() override = default;
@@ -128,6 +132,9 @@ public:
         config->setInt("sip", "auto_net_state_mon", s.watchNetwork ? 1 : 0);
         config->setInt("rtp", "nortp_timeout", kNoRtpTimeoutS);
         config->setInt("sound", "echocancellation", 0);
+        // Only what the line uses: the player into the call and the call's recording. Concealment,
+        // equaliser, volume meters, in-band keys and local playing would run every 10 ms for nothing.
+        config->setString("sound", "features", "REMOTE_PLAYING|MIXED_RECORDING");
         config->setInt("misc", "max_calls", 1);
         config->setInt("video", "capture", 0);
         config->setInt("video", "display", 0);
@@ -167,8 +174,7 @@ public:
             return EngineError::StackFailed;
         }
         m_lastActivityMs = m_clock.elapsedMs(); // registering, or the first packets
-        m_iterate.setInterval(kIterateBusyMs);
-        m_iterate.setEnabled(true);
+        m_iterate.start(kIterateBusyMs);
         watchSockets();
         return EngineError::None;
     }
@@ -202,7 +208,7 @@ public:
 
     void stop()
     {
-        m_iterate.setEnabled(false);
+        m_iterate.stop();
         m_sockets.clear();
         ++m_generation; // events still queued belong to the stopped engine
         dropPlayer();
@@ -540,7 +546,7 @@ public:
 
     Clock& m_clock;
     Events m_events;
-    Timer m_iterate;
+    QTimer m_iterate;
     std::shared_ptr<linphone::Core> m_core;
     std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<linphone::Call> m_call;
