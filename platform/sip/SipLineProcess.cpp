@@ -117,7 +117,7 @@ bool SipLineProcess::startChild()
 }
 
 // Opens the line in a running child; false (and lastError set) when the line would not open.
-bool SipLineProcess::openChild()
+bool SipLineProcess::openChild(bool awaitRegistrar)
 {
     const auto reply = request(openMessage(m_settings, m_work.path()), "opened", kOpenTimeoutMs);
     if (!reply) {
@@ -126,6 +126,20 @@ bool SipLineProcess::openChild()
     }
     m_lastError = reply->number(0);
     m_childOpen = m_lastError == 0;
+    if (m_childOpen && m_settings.account && awaitRegistrar) {
+        // An account line is open once its registrar has taken it: a refusal or a registrar that does
+        // not answer is the reason the line did not open. A registrar that is slow to answer leaves
+        // the line open; it reports later.
+        const auto registration =
+            request({"awaitreg", {num(kRegistrationWaitMs)}}, "registration", kRegistrationWaitMs + 2000);
+        const int why = registration ? registration->number(0) : int(EngineError::StackFailed);
+        if (why > 0) {
+            m_lastError = why;
+            m_childOpen = false;
+        } else if (why == 0) {
+            m_registered = true;
+        }
+    }
     return m_childOpen;
 }
 
@@ -416,7 +430,8 @@ void SipLineProcess::restart()
 {
     if (!m_wanted)
         return;
-    if (startChild() && openChild()) {
+    // A restart never waits for the registrar: the line reports its answer when it comes.
+    if (startChild() && openChild(false)) {
         changed();
         return;
     }

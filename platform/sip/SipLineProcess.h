@@ -28,6 +28,7 @@ public:
     static constexpr int kRanWellMs = 30000;     // a child that lived this long resets the back-off
     static constexpr int kOpenTimeoutMs = 10000;
     static constexpr int kRequestTimeoutMs = 3000;
+    static constexpr int kRegistrationWaitMs = 5000; // at open, for the registrar's first answer
 
     SipLineProcess(Clock& clock, SipLineSettings settings, SipLine::Events events, ChildFactory factory = {});
     ~SipLineProcess();
@@ -63,7 +64,7 @@ public:
 
 private:
     bool startChild();
-    bool openChild();
+    bool openChild(bool awaitRegistrar = true);
     void onMessage(const ChildMessage& m);
     void onGone(const QString& how);
     void heartbeat();

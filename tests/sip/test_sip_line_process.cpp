@@ -59,6 +59,7 @@ public:
         int started = 0;
         bool startFails = false;
         bool dieOnOpen = false;
+        int registration = 0; // the registrar's first answer: 0 taken, else the reason refused
         QString workFolder;
         QList<QByteArray> sent;
         FakeChild* current = nullptr;
@@ -101,6 +102,8 @@ public:
         }
         if (reply == "opened")
             return ChildMessage("opened", {"0"});
+        if (reply == "registration")
+            return ChildMessage("registration", {QByteArray::number(m_world.registration)});
         return ChildMessage(reply, {"1", "1"}); // done; the recording is that of call 1
     }
 
@@ -297,4 +300,22 @@ TEST_F(SipProcessSupervision, AClosedLineLetsItsChildGoAndIsNotStartedAgain)
     EXPECT_EQ(world.started, 1);
     EXPECT_TRUE(s_log.isEmpty());
     EXPECT_FALSE(line->isOpen());
+}
+
+TEST_F(SipProcessSupervision, AnAccountLineOpensOnlyWhenItsRegistrarTakesIt)
+{
+    SipLineSettings account;
+    account.name = "SIP account Home";
+    account.account = SipAccount{"sip:620@router.lan", {}, "620", "router.lan", "00"};
+    // reason the registrar gives -> what open() and lastError() read
+    for (const auto& [reason, opens] : {std::pair{0, true}, {int(EngineError::RegistrarRefused), false},
+                                        {int(EngineError::RegistrarUnreachable), false}}) {
+        world = {};
+        world.registration = reason;
+        SipLineProcess line2(clock, account, {}, [this] { return std::make_unique<FakeChild>(clock, world); });
+        EXPECT_EQ(line2.open(), opens) << reason;
+        EXPECT_EQ(line2.isOpen(), opens) << reason;
+        EXPECT_EQ(line2.registered(), opens) << reason;
+        EXPECT_EQ(line2.lastError(), reason);
+    }
 }

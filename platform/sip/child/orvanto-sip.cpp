@@ -72,8 +72,19 @@ int main(int argc, char** argv)
 
     std::unique_ptr<SipLine> line;
     bool quitWhenIdle = false;
+    // The program waits at open for the registrar's first answer: told as soon as there is one.
+    bool awaitingRegistration = false;
+    platform::TaskId registrationDeadline = 0;
+    auto registrationAnswer = [&](bool pending) {
+        awaitingRegistration = false;
+        clock.cancel(registrationDeadline);
+        registrationDeadline = 0;
+        send({"registration", {num(pending ? -1 : (line->registered() ? 0 : line->lastError()))}});
+    };
     auto state = [&] {
         send({"state", {num(line && line->isOpen()), num(line ? line->lastError() : 0), num(line && line->registered())}});
+        if (awaitingRegistration && line && (line->registered() || line->lastError() != 0))
+            registrationAnswer(false);
     };
     auto makeLine = [&](const SipLineSettings& settings) {
         SipLine::Events e;
@@ -127,6 +138,17 @@ int main(int argc, char** argv)
         } else if (!line) {
             if (v == "quit")
                 QCoreApplication::quit();
+        } else if (v == "awaitreg") {
+            if (line->registered() || line->lastError() != 0 || !line->settings().account) {
+                registrationAnswer(false);
+            } else {
+                awaitingRegistration = true;
+                registrationDeadline = clock.schedule(m->number(0), [&] {
+                    registrationDeadline = 0;
+                    if (awaitingRegistration)
+                        registrationAnswer(true);
+                });
+            }
         } else if (v == "close") {
             line->close();
             send({"closed"});

@@ -325,20 +325,17 @@ def registrar(s):
 
 
 def refusing_registrar(s):
-    """A registrar that refuses the password: the line reads closed with LastError set, no crash or hang."""
+    """A registrar that refuses the password: the line does not open and says why, no crash or hang."""
     Kamailio(s.procs, s.path("kamailio"), REGISTRAR_PORT, "620", "the-right-one")
     line = s.line(ACCOUNT)
-    open_line(line)
-    line.expect("state open=0 error=102", timeout=15)
+    _, text = line.command("open", "open", timeout=15)
+    check(text == "open 0 error=102", "a refused account: %s" % text)
     # Opened again (as a new choice in the modem list does), it asks the registrar again.
-    _, text = line.command("open", "open")
-    check(text.startswith("open 1 error=0"), "reopening a refused line: %s" % text)
-    # The registrar refuses it again: the line reads closed with the same reason.
-    line.expect("state open=0 error=102", timeout=15)
+    _, text = line.command("open", "open", timeout=15)
+    check(text == "open 0 error=102", "a refused account opened again: %s" % text)
     _, text = line.command("state", "state")
-    while text.startswith("state open=1"):  # a report from before the refusal, still queued
+    while not text.startswith("state open=0"):  # a report from before, still queued
         _, text = line.expect("state", timeout=5)
-    check(text.startswith("state open=0 error=102"), "a refused line opened again: %s" % text)
     _, text = line.command("close", "closed")
     check(text == "closed error=0", "closing a refused line: %s" % text)
     line.command("quit", "bye")
