@@ -575,6 +575,14 @@ bool SipEngine::answer(const QString& recordFile) { return m_impl->answer(record
 void SipEngine::hangUp() { m_impl->hangUp(); }
 bool SipEngine::transfer(const QString& target) { return m_impl->transfer(target); }
 bool SipEngine::transferPending() const { return m_impl->m_transferPending; }
+void SipEngine::resetTransports()
+{
+    if (!m_impl->m_core || m_impl->m_call)
+        return;
+    m_impl->m_core->setNetworkReachable(false);
+    m_impl->m_core->setNetworkReachable(true);
+    m_impl->watchSockets(); // the stack's sockets are new
+}
 InCallPlayer* SipEngine::player() { return m_impl->m_player.get(); }
 bool SipEngine::startRecording() { return m_impl->startRecording(); }
 void SipEngine::stopRecording() { m_impl->stopRecording(); }

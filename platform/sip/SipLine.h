@@ -85,6 +85,12 @@ public:
     // The number of the call answered last: its recording is callRecordingIn(work folder, number).
     int callNumber() const { return m_callNumber; }
 
+    void resetTransports()
+    {
+        if (m_engine && !m_callActive)
+            m_engine->resetTransports();
+    }
+
     // Closed, but the stack stays a few seconds for a hand-over the caller has not taken yet.
     bool lingering() const { return !m_open && m_engine != nullptr; }
 

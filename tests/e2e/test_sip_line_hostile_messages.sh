@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on its direct-call SIP line, sent hostile messages (truncated, oversized headers,
 # wrong Content-Length, broken SDP, control characters and CR LF in a display name, a flood of INVITEs,
-# BYE and CANCEL for unknown calls): it stays up, forges nothing, leaks nothing and answers the next call.
+# BYE and CANCEL for unknown calls, a source muted by one datagram, 200 idle TCP connections): it stays
+# up, forges nothing, leaks nothing, hears every source again and answers the next call.
 # Runs in a network namespace of its own with only loopback; skips (77) where that cannot be made.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -21,6 +21,7 @@ using namespace platform::sip;
 namespace {
 
 int g_fd = -1;
+constexpr int kRefreshIdleMs = 10000;
 
 void send(const ChildMessage& m)
 {
@@ -111,6 +112,15 @@ int main(int argc, char** argv)
     idle.setInterval(200);
     idle.setEnabled(true);
 
+    // The direct line takes messages from anyone: a peer that holds connections open, or that sent a
+    // message the stack waits for the rest of (it then ignores that peer), is let go every little while.
+    platform::Timer refresh(clock, [&] {
+        if (line && line->isOpen() && !line->settings().account && !line->callActive())
+            line->resetTransports();
+    });
+    refresh.setInterval(kRefreshIdleMs);
+    refresh.setEnabled(true);
+
     QSocketNotifier input(g_fd, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         QByteArray buf(protocol::kMaxMessage + 1, Qt::Uninitialized);
@@ -149,6 +159,8 @@ int main(int argc, char** argv)
                         registrationAnswer(true);
                 });
             }
+        } else if (v == "reset") {
+            line->resetTransports();
         } else if (v == "close") {
             line->close();
             send({"closed"});

@@ -51,6 +51,73 @@ def hostile():
     return out
 
 
+def options(call_id, transport=b"UDP", port=5094):
+    return (b"OPTIONS sip:orvanto@127.0.0.1:5070 SIP/2.0\r\n"
+            b"Via: SIP/2.0/" + transport + b" 127.0.0.1:%d;branch=z9hG4bK-%s;rport\r\n" % (port, call_id) +
+            b"Max-Forwards: 70\r\nFrom: <sip:p@127.0.0.1>;tag=p\r\nTo: <sip:orvanto@127.0.0.1:5070>\r\n"
+            b"Call-ID: " + call_id + b"\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n")
+
+
+def answered_again_within(probe, seconds, what):
+    deadline = time.time() + seconds
+    n = 0
+    while time.time() < deadline:
+        n += 1
+        if probe(n):
+            return
+        time.sleep(0.5)
+    raise Failure("%s: not answered again within %s s" % (what, seconds))
+
+
+def muted_source_heard_again():
+    """One datagram whose Content-Length is larger than itself: the stack then ignores its source. The
+    line must hear that source again (a router sends every call from one address)."""
+    u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    u.bind(("127.0.0.1", 5094))
+    try:
+        bad = invite(b"mute@127.0.0.1", port=5094, branch=b"z9hG4bK-mute").replace(b"Content-Length: ",
+                                                                                  b"Content-Length: 9")
+        u.sendto(bad, LINE)
+
+        def probe(n):
+            cid = b"mute-probe-%d" % n
+            u.sendto(options(cid), LINE)
+            u.settimeout(0.5)
+            try:
+                while True:
+                    if cid in u.recv(65536):
+                        return True
+            except socket.timeout:
+                return False
+        answered_again_within(probe, 30, "a source after one malformed datagram")
+    finally:
+        u.close()
+
+
+def idle_connections_let_go():
+    """Connections held open and idle never keep a caller out for long."""
+    held = [socket.create_connection(LINE, timeout=3) for _ in range(200)]
+    try:
+        def probe(n):
+            try:
+                c = socket.create_connection(LINE, timeout=1)
+            except OSError:
+                return False
+            try:
+                c.settimeout(1)
+                cid = b"tcp-probe-%d" % n
+                c.sendall(options(cid, b"TCP", 9))
+                return cid in c.recv(65536)
+            except OSError:
+                return False
+            finally:
+                c.close()
+        answered_again_within(probe, 30, "a TCP caller beside 200 idle connections")
+    finally:
+        for h in held:
+            h.close()
+
+
 def rss_kb(pid):
     for line in open("/proc/%d/status" % pid):
         if line.startswith("VmRSS:"):
@@ -110,6 +177,8 @@ def main():
             s.sendto(request(b"CANCEL", b"flood-%d@127.0.0.1" % i, b"f%d" % i,
                              extra=b"").replace(b"tag=h1", b"tag=k1"), LINE)
         s.close()
+        muted_source_heard_again()
+        idle_connections_let_go()
         time.sleep(3)
         if not os.path.exists("/proc/%d" % pid):
             raise Failure("the program ended")
