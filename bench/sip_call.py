@@ -12,7 +12,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e", "sipline"))
-from harness import Baresip, Line, Processes, read_wav, tone, write_wav  # noqa: E402
+from harness import Baresip, Line, Processes, frame_tones, read_wav, tone, write_wav  # noqa: E402
 
 BUILD = os.environ.get("ORVANTO_BUILD_DIR", os.path.join(here, "..", "build"))
 DRIVER = os.path.join(BUILD, "tests", "sip_line_driver")
@@ -97,6 +97,7 @@ def main():
         line.command("load " + ",".join([a, b] * 3 + [a]), "load 1")
         play_at, _ = line.command("play", "play 1")
         line.expect("done", timeout=15)
+        time.sleep(1)  # a pause, so the next tone's onset cannot be taken for the end of this list
 
         # Key to silence: a long tone, a key after 1.5 s, the player stopped on the key.
         line.send("stoponkey 1")
@@ -131,18 +132,26 @@ def main():
             boundary = at(play_at + 700 * k)
             runs_ = quiet_runs(heard, boundary - 800, boundary + 800)
             gaps.append(max(runs_) * 1000 / rate if runs_ else 0.0)
-        tone_start = first_loud(heard, at(tone_at) - 800)
+        # The long tone by its frequency: the first 10 ms frame of 800 Hz near its start, never the end
+        # of a prompt before it.
+        frame = rate // 100
+        search = at(tone_at) - 800
+        labels = frame_tones(heard[search:], rate, [600, 800, 1000], frame_ms=10)
+        first_800 = labels.index(800)
+        tone_start = first_loud(heard, search + max(0, first_800 - 1) * frame)
         tone_end = last_loud(heard, tone_start)
         heard_delay = (tone_end - tone_start) * 1000 / rate - (key_sent - tone_at)
 
         print("SIP line benchmark (one call from baresip on loopback, G.711 at 8 kHz)")
         print("  CPU while idle (line open):        %6.2f %% of one core (%.3f s per minute)" % (idle * 100, idle * 60))
-        print("  CPU per minute of call (playing):  %6.3f s (%.2f %% of one core, over %d s)" % (busy * 60, busy * 100, call_s))
+        print("  CPU per minute of call (playing, program and SIP process): %6.3f s (%.2f %% of one core, over %d s)" % (busy * 60, busy * 100, call_s))
         print("  gap between play-list files heard: mean %.1f ms, max %.1f ms (%d changes)" %
               (statistics.mean(gaps), max(gaps), len(gaps)))
         print("  key sent to player silent (heard): %6.0f ms" % heard_delay)
-        print("    key sent to key event at the line: %5d ms (RFC 4733 from the caller, decoding)" % (digit_at - key_sent))
-        print("    key event to player silent:        %5.0f ms (%d ms to the stop, the rest is the call's audio path)" %
+        print("    the caller's share, key sent to key event at the line: %5d ms "
+              "(the softphone sends the key's end packet, then the event follows)" % (digit_at - key_sent))
+        print("    the program's share, key event to silence heard:       %5.0f ms "
+              "(%d ms to the stop, the rest is the call's audio path)" %
               (heard_delay - (digit_at - key_sent), stopped_at - digit_at))
         return 0
     finally:

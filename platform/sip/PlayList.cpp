@@ -3,9 +3,50 @@
 #include "platform/sip/WavTools.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sndfile.h>
+
+#include <vector>
+
 namespace platform::sip {
+
+namespace {
+
+constexpr size_t kJoinedKept = 16; // lists kept joined; prompts of a dialogue come again and again
+
+// Writes the 16-bit files (all of one rate and channel count) one after the other into out.
+// (Local until the shared WAV layer offers a join.)
+bool joinPcm16(const QStringList& files, const QString& out, int rate, int channels)
+{
+    SF_INFO outInfo{};
+    outInfo.samplerate = rate;
+    outInfo.channels = channels;
+    outInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* w = sf_open(QFile::encodeName(out).constData(), SFM_WRITE, &outInfo);
+    if (!w)
+        return false;
+    bool ok = true;
+    std::vector<short> buf(4096 * size_t(channels));
+    for (const QString& f : files) {
+        SF_INFO info{};
+        SNDFILE* r = sf_open(QFile::encodeName(f).constData(), SFM_READ, &info);
+        if (!r) {
+            ok = false;
+            break;
+        }
+        sf_count_t n;
+        while ((n = sf_readf_short(r, buf.data(), 4096)) > 0)
+            if (sf_writef_short(w, buf.data(), n) != n)
+                ok = false;
+        sf_close(r);
+    }
+    sf_close(w);
+    return ok;
+}
+
+} // namespace
 
 PlayList::PlayList(Clock& clock, std::function<void()> onDone) : m_clock(clock), m_onDone(std::move(onDone))
 {
@@ -58,9 +99,44 @@ bool PlayList::load(const QStringList& entries)
     if (files.isEmpty())
         return false;
     stop();
-    m_files = files;
     m_durationsMs = durations;
+    m_files = joined(files);
+    m_fileMs.clear();
+    for (const QString& f : m_files)
+        m_fileMs << wavInfo(f).durationMs();
     return true;
+}
+
+// A list of files of one format plays as one file: the caller hears no gap between them (a player
+// opened anew for each file costs a frame or two of silence).
+QStringList PlayList::joined(const QStringList& files)
+{
+    if (files.size() < 2)
+        return files;
+    const WavInfo first = wavInfo(files.front());
+    QString key;
+    for (const QString& f : files) {
+        const WavInfo info = wavInfo(f);
+        if (!info.pcm16 || info.sampleRate != first.sampleRate || info.channels != first.channels)
+            return files;
+        const QFileInfo fi(f);
+        key += fi.absoluteFilePath() + QLatin1Char('|') + QString::number(fi.size()) + QLatin1Char('|') +
+               QString::number(fi.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
+    }
+    for (auto it = m_joined.begin(); it != m_joined.end(); ++it)
+        if (it->first == key && QFileInfo::exists(it->second))
+            return {it->second};
+    const QString out = m_scratch.filePath(QStringLiteral("joined-%1.wav").arg(++m_joinedCount));
+    if (!joinPcm16(files, out, first.sampleRate, first.channels)) {
+        QFile::remove(out);
+        return files;
+    }
+    m_joined.emplace_back(key, out);
+    if (m_joined.size() > kJoinedKept) {
+        QFile::remove(m_joined.front().second);
+        m_joined.erase(m_joined.begin());
+    }
+    return {out};
 }
 
 void PlayList::attach(InCallPlayer* player)
@@ -119,7 +195,7 @@ void PlayList::openCurrent()
     m_silent = false;
     m_player->close();
     if (m_player->open(m_files.at(m_index)) && m_player->start()) {
-        m_player->expectEndAfter(m_durationsMs.at(m_index));
+        m_player->expectEndAfter(m_fileMs.at(m_index));
         return;
     }
     // A file that will not play counts as played (later, not inside this call).

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/sip/ScratchFolder.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::sip {
 
@@ -54,16 +56,20 @@ private:
     void endOfFile();
     void startSilence();
     QString prepared(const QString& path, bool* ok);
+    QStringList joined(const QStringList& files);
 
     Clock& m_clock;
     std::function<void()> m_onDone;
     InCallPlayer* m_player = nullptr;
-    QTemporaryDir m_scratch;
+    ScratchFolder m_scratch{ScratchFolder::Place::Temporary};
     QString m_silence;
     QStringList m_files;
     QList<qint64> m_durationsMs;
+    QList<qint64> m_fileMs; // of what the player opens: the list joined into one file where it can be
     int m_index = 0;
     std::map<QString, QString> m_conversions; // source version -> its 16-bit copy
+    std::vector<std::pair<QString, QString>> m_joined; // versions of a list -> the list as one file, oldest first
+    int m_joinedCount = 0;
     bool m_loop = false;
     bool m_playing = false;
     bool m_silent = false;

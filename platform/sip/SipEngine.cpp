@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <linphone++/linphone.hh>
 
@@ -50,16 +51,30 @@ public:
     void hook(const std::shared_ptr<LinphonePlayer>& self) { m_player->addListener(self); }
     void unhook(const std::shared_ptr<LinphonePlayer>& self)
     {
-        m_player->close();
+        if (!m_callGone) {
+            m_player->close();
+            m_player->removeListener(self);
+        }
+        m_callGone = true;
+    }
+    // The stack is ending the call: the player's media go with it, so from here on nothing reaches
+    // them (the program lets go of the player only later, from the event loop).
+    void callGone(const std::shared_ptr<LinphonePlayer>& self)
+    {
+        if (m_callGone)
+            return;
+        m_callGone = true;
+        m_eof = false;
         m_player->removeListener(self);
     }
 
-    bool open(const QString& path) override { return m_player->open(str(path)) == 0; }
-    bool start() override { return m_player->start() == 0; }
+    bool open(const QString& path) override { return !m_callGone && m_player->open(str(path)) == 0; }
+    bool start() override { return !m_callGone && m_player->start() == 0; }
     void close() override
     {
         m_eof = false;
-        m_player->close();
+        if (!m_callGone)
+            m_player->close();
     }
     void expectEndAfter(qint64 ms) override
     {
@@ -81,14 +96,18 @@ public:
 private:
     std::shared_ptr<linphone::Player> m_player;
     std::atomic<bool> m_eof{false};
+    bool m_callGone = false;
 };
 
 class SipEngine::Impl final : public linphone::CoreListener, public std::enable_shared_from_this<Impl> {
 public:
-    Impl(Clock& clock, Events events) : m_clock(clock), m_events(std::move(events)), m_iterate(clock)
+    Impl(Clock& clock, Events events) : m_clock(clock), m_events(std::move(events))
     {
+        // One timer for the life of the engine: the stack is iterated 50 times a second in a call, and a
+        // timer made anew for each turn costs more than the turn itself.
+        m_iterate.setTimerType(Qt::PreciseTimer);
         m_iterate.setInterval(kIterateIdleMs);
-        m_iterate.setOnTick([this] { iterate(); });
+        QObject::connect(&m_iterate, &QTimer::timeout, [this] { iterate(); });
     }
 
     ~Impl() override = default;
@@ -113,6 +132,9 @@ public:
         config->setInt("sip", "auto_net_state_mon", s.watchNetwork ? 1 : 0);
         config->setInt("rtp", "nortp_timeout", kNoRtpTimeoutS);
         config->setInt("sound", "echocancellation", 0);
+        // Only what the line uses: the player into the call and the call's recording. Concealment,
+        // equaliser, volume meters, in-band keys and local playing would run every 10 ms for nothing.
+        config->setString("sound", "features", "REMOTE_PLAYING|MIXED_RECORDING");
         config->setInt("misc", "max_calls", 1);
         config->setInt("video", "capture", 0);
         config->setInt("video", "display", 0);
@@ -152,8 +174,7 @@ public:
             return EngineError::StackFailed;
         }
         m_lastActivityMs = m_clock.elapsedMs(); // registering, or the first packets
-        m_iterate.setInterval(kIterateBusyMs);
-        m_iterate.setEnabled(true);
+        m_iterate.start(kIterateBusyMs);
         watchSockets();
         return EngineError::None;
     }
@@ -187,7 +208,7 @@ public:
 
     void stop()
     {
-        m_iterate.setEnabled(false);
+        m_iterate.stop();
         m_sockets.clear();
         ++m_generation; // events still queued belong to the stopped engine
         dropPlayer();
@@ -347,6 +368,8 @@ public:
     {
         if (!m_call)
             return;
+        if (m_player)
+            m_player->callGone(m_player);
         m_call.reset();
         m_audio = false;
         const bool wasTransfer = m_transferPending;
@@ -523,7 +546,7 @@ public:
 
     Clock& m_clock;
     Events m_events;
-    Timer m_iterate;
+    QTimer m_iterate;
     std::shared_ptr<linphone::Core> m_core;
     std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<linphone::Call> m_call;
@@ -552,6 +575,14 @@ bool SipEngine::answer(const QString& recordFile) { return m_impl->answer(record
 void SipEngine::hangUp() { m_impl->hangUp(); }
 bool SipEngine::transfer(const QString& target) { return m_impl->transfer(target); }
 bool SipEngine::transferPending() const { return m_impl->m_transferPending; }
+void SipEngine::resetTransports()
+{
+    if (!m_impl->m_core || m_impl->m_call)
+        return;
+    m_impl->m_core->setNetworkReachable(false);
+    m_impl->m_core->setNetworkReachable(true);
+    m_impl->watchSockets(); // the stack's sockets are new
+}
 InCallPlayer* SipEngine::player() { return m_impl->m_player.get(); }
 bool SipEngine::startRecording() { return m_impl->startRecording(); }
 void SipEngine::stopRecording() { m_impl->stopRecording(); }

@@ -71,6 +71,9 @@ public:
     // Sends the caller on to target (blind transfer); the call ends once the caller has taken it.
     bool transfer(const QString& target);
     bool transferPending() const;
+    // Drops every connection and what the stack holds of each peer (a half-read message included), as
+    // when the network comes back; no call may be up.
+    void resetTransports();
 
     // The call's player while its audio flows, else nullptr.
     InCallPlayer* player();

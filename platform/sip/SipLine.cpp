@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -13,18 +12,14 @@ namespace platform::sip {
 
 namespace {
 
-// The stack's scratch: in the user's runtime folder when there is one (private, and gone at log-out).
-QString workRoot()
+} // namespace
+
+QString callRecordingIn(const QString& workFolder, int callNumber)
 {
-    QString root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (root.isEmpty())
-        root = QDir::tempPath();
-    return root + QStringLiteral("/orvanto-sip-XXXXXX");
+    return workFolder + QStringLiteral("/call-%1.wav").arg(callNumber);
 }
 
-// Puts a finished file in place: a rename where it can be, else a copy beside the target renamed over it,
-// so the target is never seen half written.
-bool moveIntoPlace(const QString& from, const QString& to)
+bool moveFileIntoPlace(const QString& from, const QString& to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
@@ -40,10 +35,8 @@ bool moveIntoPlace(const QString& from, const QString& to)
     return true;
 }
 
-} // namespace
-
 SipLine::SipLine(Clock& clock, SipLineSettings settings, Events events)
-    : m_clock(clock), m_settings(std::move(settings)), m_events(std::move(events)), m_work(workRoot()),
+    : m_clock(clock), m_settings(std::move(settings)), m_events(std::move(events)),
       m_playList(clock, [this] {
           if (m_events.playDone)
               m_events.playDone();
@@ -53,6 +46,8 @@ SipLine::SipLine(Clock& clock, SipLineSettings settings, Events events)
               m_events.ring(count);
       })
 {
+    if (m_settings.workFolder.isEmpty())
+        m_work = std::make_unique<ScratchFolder>(ScratchFolder::Place::Runtime);
 }
 
 SipLine::~SipLine()
@@ -61,6 +56,13 @@ SipLine::~SipLine()
     close();
     m_clock.cancel(m_lingerTask);
     m_engine.reset();
+}
+
+QString SipLine::workFolder() const
+{
+    if (!m_settings.workFolder.isEmpty())
+        return m_settings.workFolder;
+    return m_work && m_work->isValid() ? m_work->path() : QString();
 }
 
 bool SipLine::isOpen() const { return m_open && m_fault == EngineError::None; }
@@ -94,11 +96,11 @@ bool SipLine::open()
     e.networkBack = [this] { onNetworkBack(); };
     m_engine = std::make_unique<SipEngine>(m_clock, std::move(e));
     EngineSettings s;
-    s.workFolder = m_work.path();
+    s.workFolder = workFolder();
     s.port = m_settings.port;
     s.account = m_settings.account;
     s.watchNetwork = m_settings.watchNetwork;
-    const EngineError rc = m_work.isValid() ? m_engine->start(s) : EngineError::StackFailed;
+    const EngineError rc = !s.workFolder.isEmpty() ? m_engine->start(s) : EngineError::StackFailed;
     m_lastError = int(rc);
     m_fault = EngineError::None;
     if (rc != EngineError::None) {
@@ -162,7 +164,7 @@ bool SipLine::answer()
 {
     if (!m_engine || !m_callActive || m_connected)
         return false;
-    m_recordScratch = m_work.filePath(QStringLiteral("call-%1.wav").arg(++m_callNumber));
+    m_recordScratch = callRecordingIn(workFolder(), ++m_callNumber);
     QFile::remove(m_recordScratch);
     if (!m_engine->answer(m_recordScratch))
         return false;
@@ -246,7 +248,7 @@ void SipLine::finishRecording()
     if (m_engine)
         m_engine->stopRecording();
     if (QFileInfo::exists(m_recordScratch) && fixWavSizes(m_recordScratch))
-        moveIntoPlace(m_recordScratch, m_recordTarget);
+        moveFileIntoPlace(m_recordScratch, m_recordTarget);
     m_recordTarget.clear();
 }
 

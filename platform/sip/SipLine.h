@@ -4,10 +4,10 @@
 #include "platform/sip/CallerId.h"
 #include "platform/sip/PlayList.h"
 #include "platform/sip/RingCadence.h"
+#include "platform/sip/ScratchFolder.h"
 #include "platform/sip/SipEngine.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -22,7 +22,15 @@ struct SipLineSettings {
     std::optional<SipAccount> account; // none: the direct-call line
     QString handOverTo;                // the user's own telephone ("sip:me@192.168.1.20"); empty: none
     bool watchNetwork = true;
+    QString workFolder;                // an existing private folder for the stack; empty: one of its own
 };
+
+// Puts a finished file in place: a rename where it can be, else a copy beside the target renamed over
+// it, so the target is never seen half written.
+bool moveFileIntoPlace(const QString& from, const QString& to);
+
+// The file the line records a call into before it is put in place: in workFolder, numbered by call.
+QString callRecordingIn(const QString& workFolder, int callNumber);
 
 // What a telephone line does, on SIP: rings at a cadence while a call is offered, reports the caller,
 // answers, plays prompts into the call, records the caller, reports keys and hang-ups, and hands a call
@@ -74,6 +82,18 @@ public:
     void stopRecording();
     bool recording() const { return m_recording; }
 
+    // The number of the call answered last: its recording is callRecordingIn(work folder, number).
+    int callNumber() const { return m_callNumber; }
+
+    void resetTransports()
+    {
+        if (m_engine && !m_callActive)
+            m_engine->resetTransports();
+    }
+
+    // Closed, but the stack stays a few seconds for a hand-over the caller has not taken yet.
+    bool lingering() const { return !m_open && m_engine != nullptr; }
+
 private:
     void onIncoming(const SipCaller& caller);
     void onAudioRunning();
@@ -84,12 +104,13 @@ private:
     void recovered();
     void finishRecording();
     void changed();
+    QString workFolder() const;
 
     Clock& m_clock;
     SipLineSettings m_settings;
     Events m_events;
     std::unique_ptr<SipEngine> m_engine;
-    QTemporaryDir m_work;
+    std::unique_ptr<ScratchFolder> m_work; // only when the settings name no folder
     PlayList m_playList;
     RingCadence m_rings;
     CallerIdentity m_caller;

@@ -17,7 +17,10 @@ LineResult lineResultOf(EngineError error)
     return kLineErrFailed;
 }
 
-SipLineDevice::SipLineDevice(Clock& clock, SipLineSettings settings) : m_line(clock, std::move(settings), events()) {}
+SipLineDevice::SipLineDevice(Clock& clock, SipLineSettings settings, SipLineProcess::ChildFactory factory)
+    : m_line(clock, std::move(settings), events(), std::move(factory))
+{
+}
 
 SipLine::Events SipLineDevice::events()
 {

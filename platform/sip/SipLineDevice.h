@@ -2,6 +2,7 @@
 
 #include "platform/line/LineDevice.h"
 #include "platform/sip/SipLine.h"
+#include "platform/sip/SipLineProcess.h"
 
 namespace platform::sip {
 
@@ -16,7 +17,8 @@ line::LineResult lineResultOf(EngineError error);
 // A SIP line as a line device of the line controls.
 class SipLineDevice final : public line::LineDevice {
 public:
-    SipLineDevice(Clock& clock, SipLineSettings settings);
+    // factory: how the line's SIP process is made (tests); by default the program folder's orvanto-sip.
+    SipLineDevice(Clock& clock, SipLineSettings settings, SipLineProcess::ChildFactory factory = {});
 
     void setEvents(line::LineEvents* events) override { m_events = events; }
     QString name() const override { return m_line.settings().name; }
@@ -52,14 +54,14 @@ public:
 
     line::LineResult lastError() const override { return lineResultOf(EngineError(m_line.lastError())); }
 
-    SipLine& sipLine() { return m_line; }
+    SipLineProcess& sipLine() { return m_line; }
 
 private:
     SipLine::Events events();
 
     line::LineEvents* m_events = nullptr;
     bool m_digits = false;
-    SipLine m_line;
+    SipLineProcess m_line;
 };
 
 } // namespace platform::sip

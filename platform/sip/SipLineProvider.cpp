@@ -1,5 +1,6 @@
 #include "platform/sip/SipLineProvider.h"
 
+#include "platform/sip/ScratchFolder.h"
 #include "platform/sip/SipLineDevice.h"
 #include "platform/sip/SipSettings.h"
 
@@ -7,6 +8,8 @@ namespace platform::sip {
 
 SipLineProvider::SipLineProvider(Clock& clock, const QString& settingsPath)
 {
+    // Folders of a run that ended without its shut-down: nothing will ever use them again.
+    ScratchFolder::removeLeftovers();
     SipSettingsFile file(settingsPath.isEmpty() ? SipSettingsFile::defaultPath() : settingsPath);
     for (const SipLineSettings& settings : file.lines())
         m_devices.push_back(std::make_unique<SipLineDevice>(clock, settings));

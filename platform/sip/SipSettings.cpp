@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace platform::sip {
 
 namespace {
@@ -52,6 +54,43 @@ QString takePasswordFromAddress(QString& address)
 // Only the tests of an isolated loopback network turn this off (the stack would see no network there).
 bool watchNetwork() { return qEnvironmentVariable("ORVANTO_SIP_WATCH_NETWORK") != QLatin1String("0"); }
 
+// Section names in the order a person counts them: runs of digits compare by their value.
+bool accountOrder(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype si = i, sj = j;
+            while (i < a.size() && a[i] == QLatin1Char('0'))
+                ++i;
+            while (j < b.size() && b[j] == QLatin1Char('0'))
+                ++j;
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            if (ei - i != ej - j)
+                return ei - i < ej - j;
+            if (const int c = QStringView(a).sliced(i, ei - i).compare(QStringView(b).sliced(j, ej - j)); c != 0)
+                return c < 0;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj; // account02 after account2
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a[i].toLower(), cb = b[j].toLower();
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b;
+}
+
 } // namespace
 
 QString digestHa1(const QString& user, const QString& realm, const QString& password)
@@ -86,7 +125,8 @@ QList<SipLineSettings> SipSettingsFile::lines()
 
     bool rewritten = false;
     QStringList groups = ini.childGroups();
-    groups.sort(Qt::CaseInsensitive);
+    // account2 before account10: the device index stored in the settings must name the same account.
+    std::sort(groups.begin(), groups.end(), accountOrder);
     for (const QString& group : groups) {
         if (!group.startsWith(QLatin1String("account"), Qt::CaseInsensitive))
             continue;

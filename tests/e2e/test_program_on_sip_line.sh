@@ -18,6 +18,7 @@ fi
 . "$(dirname "$0")/lib.sh"
 scratch=$e2e_scratch
 bin=$(e2e_program_folder)
+cp "$ORVANTO_PROGRAM_DIR/orvanto-sip" "$bin/" # the SIP line's own process, beside the program
 fail() { echo "FAIL: $*"; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
 
 e2e_isolate_home

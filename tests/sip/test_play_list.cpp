@@ -31,6 +31,7 @@ public:
     {
         const qint64 ms = wavInfo(m_open).durationMs();
         played << QFileInfo(m_open).fileName();
+        paths << m_open;
         const QString file = m_open;
         m_task = m_clock.schedule(ms, [this, file] {
             m_task = 0;
@@ -47,6 +48,7 @@ public:
         m_open.clear();
     }
     QStringList played;
+    QStringList paths;
 
 private:
     VirtualClock& m_clock;
@@ -92,7 +94,9 @@ TEST_F(PlayListTest, PlaysInOrderThenKeepsTheCallAliveWithSilence)
     platform::waitMs(clock, 200);
     EXPECT_FALSE(list.playing());
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(prompts(), (QStringList{"a.wav", "b.wav"}));
+    // Heard as one stream, with no gap between the files.
+    ASSERT_EQ(prompts(), (QStringList{"joined-1.wav"}));
+    EXPECT_EQ(list.durations(), (QList<qint64>{1000, 500}));
     player.played.clear();
     platform::waitMs(clock, 2500);
     EXPECT_GE(player.played.count(QStringLiteral("silence.wav")), 2) << "silence loops while nothing plays";
@@ -145,8 +149,40 @@ TEST_F(PlayListTest, ConvertsAFileThatIsNotPcm16OncePerVersion)
     ASSERT_TRUE(list.load({eight, eight}));
     list.play();
     platform::waitMs(clock, 300);
-    EXPECT_EQ(prompts(), (QStringList{"converted-1.wav", "converted-1.wav"}));
+    EXPECT_EQ(prompts(), QStringList{"joined-1.wav"});
     EXPECT_TRUE(wavInfo(dir.file("eight.wav")).valid);
+}
+
+TEST_F(PlayListTest, AListOfOneFormatIsJoinedSampleForSampleAndOfOthersPlaysFileByFile)
+{
+    list.attach(&player);
+    platform::PcmSound a, b;
+    a.samples = {1, 2, 3};
+    b.samples = {-4, 5};
+    platform::WavFile::write(dir.file("a.wav"), a);
+    platform::WavFile::write(dir.file("b.wav"), b);
+    ASSERT_TRUE(list.load({dir.file("a.wav"), dir.file("b.wav"), dir.file("a.wav")}));
+    list.play();
+    platform::waitMs(clock, 10);
+    ASSERT_EQ(prompts(), QStringList{"joined-1.wav"});
+    const auto heard = platform::WavFile::readAsLineSound(player.paths.at(player.played.indexOf("joined-1.wav")));
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->samples, (std::vector<int16_t>{1, 2, 3, -4, 5, 1, 2, 3}));
+    // The same list again is not written again.
+    ASSERT_TRUE(list.load({dir.file("a.wav"), dir.file("b.wav"), dir.file("a.wav")}));
+    list.play();
+    platform::waitMs(clock, 10);
+    EXPECT_EQ(prompts(), (QStringList{"joined-1.wav", "joined-1.wav"}));
+
+    // A file of another rate keeps the list apart.
+    QByteArray wav = QByteArray::fromHex("52494646" "28000000" "57415645666d7420100000000100010022560000" "44ac0000"
+                                         "02001000" "64617461" "04000000" "01000200");
+    const QString other = dir.write("22k.wav", wav);
+    player.played.clear();
+    ASSERT_TRUE(list.load({dir.file("a.wav"), other}));
+    list.play();
+    platform::waitMs(clock, 50);
+    EXPECT_EQ(prompts(), (QStringList{"a.wav", "22k.wav"}));
 }
 
 TEST_F(PlayListTest, StartsPlayingWhenTheCallAudioArrivesAndStopsQuietlyWhenTheCallEnds)

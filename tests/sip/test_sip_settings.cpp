@@ -77,6 +77,21 @@ TEST(SipSettings, WithoutAFileThereIsTheDirectLineOnTheStandardPort)
     EXPECT_EQ(digestHa1("Mufasa", "testrealm@host.com", "Circle Of Life"), QStringLiteral("939e7578ed9e3c518a452acee763bce9"));
 }
 
+TEST(SipSettings, AccountsAreListedInTheOrderOfTheirNumbers)
+{
+    TempFolder dir;
+    // Written out of order, with a tenth account that a text sort would put before the second.
+    QByteArray text;
+    for (const char* section : {"account10", "Account2", "account1", "account02b", "accountB", "accountA"})
+        text += QByteArray("[") + section + "]\naddress=sip:" + section + "@router.lan\nha1=00\n";
+    SipSettingsFile file(dir.write("sip.ini", text));
+    QStringList order;
+    for (const SipLineSettings& line : file.lines())
+        if (line.account)
+            order << line.account->address.section(':', 1).section('@', 0, 0);
+    EXPECT_EQ(order, (QStringList{"account1", "Account2", "account02b", "account10", "accountA", "accountB"}));
+}
+
 TEST(SipLineDevices, FollowTheSimulatedLineInAStableOrder)
 {
     TempFolder dir;

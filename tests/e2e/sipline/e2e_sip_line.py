@@ -172,21 +172,32 @@ def direct_call(s):
 
 
 def hang_up_while_recorded(s):
-    """A caller who hangs up while the message is recorded leaves a whole message."""
+    """A caller who hangs up while a prompt loops and the message is recorded: the line tells it once,
+    with its player and recorder already stopped (as every line does), and the message is whole."""
+    prompt = s.path("prompt.wav")
+    write_wav(prompt, tone(PROMPT_TONES[0], 300))
     line = s.line(DIRECT)
     open_line(line)
     caller = s.caller()
     caller.command("dial", "sip:orvanto@127.0.0.1:%d" % LINE_PORT)
     line.expect("ring 1")
     answer(line, caller)
+    line.command("load %s" % prompt, "load 1")
+    line.send("loop 1")
+    line.command("play", "play 1")
     message = s.path("1-1-5551234.wav")
     line.command("record %s" % message, "record 1")
     time.sleep(2)
     caller.command("hangup")
-    line.expect("disconnected", timeout=10)
-    _, state = line.command("state", "state")
+    _, text = line.expect("disconnected", timeout=10)
+    check(text == "disconnected active=0 playing=0 recording=0", "at the hang-up: %s" % text)
+    wav_header_ok(message)  # already whole when the program hears of the hang-up
     line.command("stoprecord", "recorded")  # as standby does: nothing left to stop
-    wav_header_ok(message)
+    line.command("state", "state")
+    after = line.out.log[line.out.log.index(next(l for l in line.out.log if "disconnected" in l)):]
+    check(not any(l.split(" ", 1)[-1] in ("done", "connected") or " digit " in l for l in after),
+          "events of the ended call after its hang-up: %s" % after)
+    check(len(line.events("disconnected")) == 1, "the hang-up was told %d times" % len(line.events("disconnected")))
     samples, rate, channels = read_wav(message)
     check((rate, channels) == (8000, 1) and 1.5 <= len(samples) / rate <= 2.6,
           "message of %d Hz, %d channels, %.2f s" % (rate, channels, len(samples) / rate))
@@ -314,17 +325,17 @@ def registrar(s):
 
 
 def refusing_registrar(s):
-    """A registrar that refuses the password: the line reads closed with LastError set, no crash or hang."""
+    """A registrar that refuses the password: the line does not open and says why, no crash or hang."""
     Kamailio(s.procs, s.path("kamailio"), REGISTRAR_PORT, "620", "the-right-one")
     line = s.line(ACCOUNT)
-    open_line(line)
-    line.expect("state open=0 error=102", timeout=15)
+    _, text = line.command("open", "open", timeout=15)
+    check(text == "open 0 error=102", "a refused account: %s" % text)
     # Opened again (as a new choice in the modem list does), it asks the registrar again.
-    _, text = line.command("open", "open")
-    check(text.startswith("open 1 error=0"), "reopening a refused line: %s" % text)
-    time.sleep(2)
+    _, text = line.command("open", "open", timeout=15)
+    check(text == "open 0 error=102", "a refused account opened again: %s" % text)
     _, text = line.command("state", "state")
-    check(text.startswith("state open=0 error=102"), "a refused line opened again: %s" % text)
+    while not text.startswith("state open=0"):  # a report from before, still queued
+        _, text = line.expect("state", timeout=5)
     _, text = line.command("close", "closed")
     check(text == "closed error=0", "closing a refused line: %s" % text)
     line.command("quit", "bye")

@@ -13,6 +13,8 @@
 #include "platform/sip/SipLineProvider.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -38,11 +40,28 @@ void report(const QString& text)
     std::fflush(stdout);
 }
 
+// CPU of this process and of the SIP line's own processes (running or ended) together.
 double cpuSeconds()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    auto seconds = [](const rusage& u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    rusage self{}, ended{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &ended);
+    double total = seconds(self) + seconds(ended);
+    const long tick = sysconf(_SC_CLK_TCK);
+    const QString me = QString::number(getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+        // After the name: state, ppid, ..., utime (14th field of the line) and stime (15th).
+        if (f.size() > 12 && f[1] == me.toLatin1())
+            total += double(f[11].toLongLong() + f[12].toLongLong()) / double(tick);
+    }
+    return total;
 }
 
 } // namespace
@@ -96,7 +115,13 @@ int main(int argc, char** argv)
             report(QStringLiteral("stopped"));
         }
     };
-    line.onDisconnected = [] { report(QStringLiteral("disconnected")); };
+    // What the player and recorder read when the hang-up is told: every line leaves both stopped.
+    line.onDisconnected = [&] {
+        report(QStringLiteral("disconnected active=%1 playing=%2 recording=%3")
+                   .arg(int(line.CallActive()))
+                   .arg(int(player.DeviceActive()))
+                   .arg(int(recorder.DeviceActive())));
+    };
     player.onDone = [] { report(QStringLiteral("done")); };
 
     // The line's state as a user would see it on the lamps: reported when it changes.
