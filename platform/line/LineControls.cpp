@@ -43,7 +43,8 @@ void etLine::setDeviceActive(bool active)
         result(kLineErrFailed);
         return;
     }
-    if (active == d->isOpen()) {
+    // Closing goes to the device even when it reads closed: a line in a fault state may still hold its port.
+    if (active && d->isOpen()) {
         result(kLineOk);
         return;
     }

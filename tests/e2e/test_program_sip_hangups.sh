@@ -38,13 +38,6 @@ for _ in $(seq 50); do [ "$(e2e_lamp $e2e_lamp_monitoring)" = "$e2e_lamp_lit" ] 
 rc=0
 python3 "$here/sipline/program_calls.py" "$scratch/caller" "sip:orvanto@127.0.0.1:5070" "$program" "$rings" \
   answered-hangup:1200 answered-hangup:300 waiting-hangup answered-on-rings >"$scratch/calls.log" 2>&1 || rc=$?
-if [ "$rc" = 3 ] && grep -q 'onDisconnected = \[\] {}' "${ORVANTO_SOURCE_DIR:?}/calls/CallHandling.cpp"; then
-  # The program lived through the hang-up, but its call road still ignores a caller's hang-up, so
-  # the dialogue of the ended call holds the line. Goes once the call road ends the call.
-  cat "$scratch/calls.log"
-  echo "SKIP: the call road does not end a call when its caller hangs up yet"
-  exit 77
-fi
 [ "$rc" = 0 ] || fail "the calls did not go as they should"
 cat "$scratch/calls.log"
 kill -0 "$program" 2>/dev/null || fail "the program is not running"

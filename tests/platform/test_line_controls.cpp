@@ -262,3 +262,63 @@ TEST_F(Line, APlayListOfPathsPlaysFilesWhoseNamesHoldCommas)
     clock.advance(1000);
     EXPECT_EQ(line.playedFiles(), (QStringList{a, b}));
 }
+
+namespace {
+
+// A line in a fault state: it reads closed but still holds what it opened (a port), until it is closed.
+class FaultedLine final : public LineDevice {
+public:
+    void setEvents(LineEvents*) override {}
+    QString name() const override { return QStringLiteral("faulted line"); }
+    QString providerInfo() const override { return {}; }
+    LineResult open(const OpenRequest&) override { holdsPort = true; return kLineErrFailed; }
+    LineResult close() override { holdsPort = false; return kLineOk; }
+    bool isOpen() const override { return false; }
+    Privileges privileges() const override { return {}; }
+    AssociatedDevices associatedDevices() const override { return {}; }
+    LineResult setMediaModeMonitoring(int, bool) override { return kLineErrNotOpen; }
+    LineResult requestOwnership() override { return kLineErrNotOpen; }
+    QString callOwnerApplication() const override { return {}; }
+    LineResult answer() override { return kLineErrNotOpen; }
+    bool callActive() const override { return false; }
+    LineResult hangUp() override { return kLineErrNotOpen; }
+    LineResult releaseCall() override { return kLineErrNotOpen; }
+    CallerId callerId() const override { return {}; }
+    LineResult setDigitMonitoring(bool) override { return kLineErrNotOpen; }
+    LineResult handOver() override { return kLineErrNotOpen; }
+    bool playLoad(const QStringList&) override { return false; }
+    void playSetLoop(bool) override {}
+    void playSetVolumeEnabled(bool) override {}
+    bool playStart() override { return false; }
+    void playStop() override {}
+    bool isPlaying() const override { return false; }
+    bool recordStart(const QString&) override { return false; }
+    void recordStop() override {}
+    bool isRecording() const override { return false; }
+    bool holdsPort = false;
+};
+
+class OneFaultedLine final : public LineProvider {
+public:
+    int deviceCount() const override { return 1; }
+    LineDevice* device(int i) override { return i == 0 ? &line : nullptr; }
+    FaultedLine line;
+};
+
+} // namespace
+
+TEST_F(Line, ALineInAFaultStateLetsGoOfItsPortWhenAnotherLineIsPicked)
+{
+    OneFaultedLine faulted;
+    LineDevices both{{&sim, &faulted}};
+    LineControls controls{both};
+    controls.line.setDeviceID(1);
+    controls.line.setDeviceActive(true);
+    ASSERT_TRUE(faulted.line.holdsPort);
+    ASSERT_FALSE(controls.line.DeviceActive());
+    controls.line.setDeviceActive(false); // what picking another line does first
+    EXPECT_FALSE(faulted.line.holdsPort);
+    controls.line.setDeviceID(0);
+    controls.line.setDeviceActive(true);
+    EXPECT_TRUE(controls.line.DeviceActive());
+}
