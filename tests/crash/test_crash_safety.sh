@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Kills the real program with SIGKILL at random moments while it works on its records, starts it
+# again after each kill and checks that every file under its real name is whole (old or new content)
+# and that what was left behind does not block later work.
+# Usage: test_crash_safety.sh ROUNDS ACTIVITY...   (move: a message played and moved to the old
+# store; record: a caller's message being recorded on the simulated line)
+set -euo pipefail
+
+if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
+  export ORVANTO_E2E_INSIDE_BUS=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+rounds=${1:?rounds}
+shift
+activities=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/lib.sh"
+scratch=$e2e_scratch
+fail() { echo "FAIL: $*"; tail -20 "$scratch/program.log" 2>/dev/null || true; exit 1; }
+command -v sox >/dev/null || { echo "SKIP: sox is needed to make messages"; exit 77; }
+
+e2e_isolate_home
+e2e_start_xvfb 150
+prog=$(e2e_program_folder)
+printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\\noagent=True\ndata\\rings=1\ndata\\transfer=1\n' \
+  >"$XDG_CONFIG_HOME/orvanto/settings.ini"
+
+# Records big enough that the work on them takes a while: messages of a few megabytes, and lists
+# of some thousand lines.
+sox -n -r 8000 -b 16 -c 1 "$scratch/long.wav" synth 180 sine 500 vol 0.3
+sox -n -r 8000 -b 16 -c 1 "$scratch/voice.wav" synth 30 sine 600 vol 0.5
+seed_messages() {
+  local i
+  for i in 1 2 3 4; do cp "$scratch/long.wav" "$prog/1-$i-0123$i.wav"; done
+}
+seed_messages
+messages=4
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "0%09d,Contact number %d\r\n", i, i }' >"$prog/directory.ini"
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "0%09d\r\n", i }' >"$prog/piclist.txt"
+
+count_messages() { find "$prog" -maxdepth 1 -regex '.*/[12]-[0-9]+-.*\.wav' | wc -l; }
+sock_ready() { [ -S "$XDG_RUNTIME_DIR/orvanto/line.sock" ]; }
+program=""
+start() {
+  "$prog/orvanto" >>"$scratch/program.log" 2>&1 &
+  program=$!
+  e2e_pids+=($program)
+  local main
+  main=$(e2e_window_named '^Caller interrogation system$' 300) || fail "no main window after a kill"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  e2e_wait_for 300 sock_ready || fail "the simulated line did not open after a kill"
+}
+# Milliseconds from 0 to $1, at random.
+random_ms() { echo $(( (RANDOM * 32768 + RANDOM) % $1 )); }
+pause_ms() { sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"; }
+
+kills=0
+for round in $(seq "$rounds"); do
+  activity=${activities[$(( (round - 1) % ${#activities[@]} ))]}
+  start
+  # What the restart put right is whole; then the work of this round, killed at a random moment.
+  python3 "$here/check_records.py" "$prog" "$messages" || fail "round $round: records not whole after the restart"
+  case $activity in
+    move)
+      [ "$(find "$prog" -maxdepth 1 -name '1-*.wav' | wc -l)" -gt 0 ] || {
+        kill -KILL "$program"; wait "$program" 2>/dev/null || true
+        find "$prog" -maxdepth 1 -name '2-*.wav' -delete
+        seed_messages
+        start
+      }
+      # The "Play" label of the strip: the oldest new message is played and moved to the old store.
+      xdotool mousemove $((X + 72)) $((Y + 152)) click 1
+      pause_ms "$(random_ms 400)"
+      ;;
+    record)
+      # Answered on ring 1; the number, 1 after "nobody available", then the caller talks.
+      "$prog/orvanto-call" --withheld --rings 3 --ring-interval 1 --key 4:0123# --key 13:1 --talk 17:"$scratch/voice.wav" \
+        >"$scratch/call.log" 2>&1 &
+      call=$!
+      e2e_wait_for 600 bash -c "ls '$prog' | grep -q '^1-.*-0123\.wav$'" || fail "round $round: no message started"
+      pause_ms $((500 + $(random_ms 8000)))
+      ;;
+    *) fail "unknown activity $activity" ;;
+  esac
+  kill -KILL "$program"
+  wait "$program" 2>/dev/null || true
+  kills=$((kills + 1))
+  [ "$activity" = record ] && { wait "$call" 2>/dev/null || true; messages=-1; }
+  [ "$activity" = move ] && [ "$messages" -ge 0 ] && [ "$(count_messages)" != "$messages" ] &&
+    fail "round $round: $(count_messages) messages after a kill during a move, not $messages"
+done
+
+# A last start: the records are whole, and the work the kills cut short can be done.
+start
+python3 "$here/check_records.py" "$prog" "$messages" || fail "records not whole after the last restart"
+for activity in "${activities[@]}"; do
+  case $activity in
+    move)
+      before=$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)
+      [ "$(find "$prog" -maxdepth 1 -name '1-*.wav' | wc -l)" -gt 0 ] || continue
+      xdotool mousemove $((X + 72)) $((Y + 152)) click 1
+      moved() { [ "$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)" -gt "$before" ]; }
+      e2e_wait_for 100 moved || fail "playing a message after the kills did not move it to the old store"
+      ;;
+    record)
+      before=$(find "$prog" -maxdepth 1 -name '1-*.wav' | wc -l)
+      timeout 120 "$prog/orvanto-call" --withheld --rings 3 --ring-interval 1 --key 4:0123# --key 13:1 \
+        --talk 17:"$scratch/voice.wav" --key 21:5 >"$scratch/call.log" 2>&1 || fail "the last call failed"
+      [ "$(find "$prog" -maxdepth 1 -name '1-*.wav' | wc -l)" -gt "$before" ] || fail "no message recorded after the kills"
+      ;;
+  esac
+done
+python3 "$here/check_records.py" "$prog" -1 || fail "records not whole after the last work"
+leftovers=$(find "$prog" -maxdepth 1 \( -name '.*.new' -o -name 'tempdir.txt' -o -name 'templist.txt' \) | tr '\n' ' ')
+echo "$kills kills ($*): every record whole after each restart${leftovers:+; scratch files left: $leftovers}"
+echo PASS
