@@ -3,7 +3,9 @@
 # again after each kill and checks that every file under its real name is whole (old or new content)
 # and that what was left behind does not block later work.
 # Usage: test_crash_safety.sh ROUNDS ACTIVITY...   (move: a message played and moved to the old
-# store; record: a caller's message being recorded on the simulated line)
+# store; directory: a contact deleted, so the directory is rewritten; pictures: a caller's picture
+# deleted, so the picture list is rewritten; record: a caller's message being recorded on the
+# simulated line)
 set -euo pipefail
 
 if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
@@ -21,6 +23,8 @@ fail() { echo "FAIL: $*"; tail -20 "$scratch/program.log" 2>/dev/null || true; e
 command -v sox >/dev/null || { echo "SKIP: sox is needed to make messages"; exit 77; }
 
 e2e_isolate_home
+export TMPDIR=$scratch/tmp
+mkdir -p "$TMPDIR"
 e2e_start_xvfb 150
 prog=$(e2e_program_folder)
 printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\\noagent=True\ndata\\rings=1\ndata\\transfer=1\n' \
@@ -50,12 +54,33 @@ start() {
   main=$(e2e_window_named '^Caller interrogation system$' 300) || fail "no main window after a kill"
   eval "$(xdotool getwindowgeometry --shell "$main")"
   e2e_wait_for 300 sock_ready || fail "the simulated line did not open after a kill"
+  # The pages: "MENU" on the strip expands the window.
+  local expanded=""
+  for _ in 1 2 3; do
+    xdotool mousemove $((X + 344)) $((Y + 16)) click 1
+    e2e_wait_for 50 e2e_window_at "$main" "$X" "$Y" 410 409 && { expanded=1; break; }
+  done
+  [ -n "$expanded" ] || fail "the window did not expand"
+}
+lines_of() { wc -l <"$prog/$1"; }
+# The Directory page's first contact selected, then "Delete contact".
+delete_first_contact() {
+  xdotool mousemove $((X + 313)) $((Y + 184)) click 1 sleep 0.2 mousemove $((X + 87)) $((Y + 245)) click 1 sleep 0.2
+  xdotool mousemove $((X + 194)) $((Y + 223)) click 1
+}
+# The Pictures page's number box filled with the first listed number, then "Delete associated picture".
+delete_first_picture() {
+  local number
+  number=$(head -1 "$prog/piclist.txt" | tr -d '\r\n')
+  xdotool mousemove $((X + 182)) $((Y + 184)) click 1 sleep 0.2 mousemove $((X + 212)) $((Y + 279)) click --repeat 3 1 \
+    key ctrl+a type "$number"
+  xdotool mousemove $((X + 154)) $((Y + 333)) click 1
 }
 # Milliseconds from 0 to $1, at random.
 random_ms() { echo $(( (RANDOM * 32768 + RANDOM) % $1 )); }
 pause_ms() { sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"; }
 
-kills=0
+kills=0 old=0 new=0
 for round in $(seq "$rounds"); do
   activity=${activities[$(( (round - 1) % ${#activities[@]} ))]}
   start
@@ -69,9 +94,20 @@ for round in $(seq "$rounds"); do
         seed_messages
         start
       }
+      old_store=$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)
       # The "Play" label of the strip: the oldest new message is played and moved to the old store.
       xdotool mousemove $((X + 72)) $((Y + 152)) click 1
       pause_ms "$(random_ms 400)"
+      ;;
+    directory)
+      contacts=$(lines_of directory.ini)
+      delete_first_contact
+      pause_ms "$(random_ms 150)"
+      ;;
+    pictures)
+      pictures=$(lines_of piclist.txt)
+      delete_first_picture
+      pause_ms "$(random_ms 150)"
       ;;
     record)
       # Answered on ring 1; the number, 1 after "nobody available", then the caller talks.
@@ -87,6 +123,16 @@ for round in $(seq "$rounds"); do
   wait "$program" 2>/dev/null || true
   kills=$((kills + 1))
   [ "$activity" = record ] && { wait "$call" 2>/dev/null || true; messages=-1; }
+  case $activity in
+    directory) n=$(lines_of directory.ini)
+      [ "$n" = "$contacts" ] || [ "$n" = $((contacts - 1)) ] || fail "round $round: $n contacts after a kill, not $contacts or one less"
+      [ "$n" = "$contacts" ] && old=$((old + 1)) || new=$((new + 1)) ;;
+    pictures) n=$(lines_of piclist.txt)
+      [ "$n" = "$pictures" ] || [ "$n" = $((pictures - 1)) ] || fail "round $round: $n pictures after a kill, not $pictures or one less"
+      [ "$n" = "$pictures" ] && old=$((old + 1)) || new=$((new + 1)) ;;
+    move) n=$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)
+      [ "$n" = "$old_store" ] && old=$((old + 1)) || new=$((new + 1)) ;;
+  esac
   [ "$activity" = move ] && [ "$messages" -ge 0 ] && [ "$(count_messages)" != "$messages" ] &&
     fail "round $round: $(count_messages) messages after a kill during a move, not $messages"
 done
@@ -103,6 +149,18 @@ for activity in "${activities[@]}"; do
       moved() { [ "$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)" -gt "$before" ]; }
       e2e_wait_for 100 moved || fail "playing a message after the kills did not move it to the old store"
       ;;
+    directory)
+      before=$(lines_of directory.ini)
+      delete_first_contact
+      fewer() { [ "$(lines_of "$1")" -lt "$2" ]; }
+      e2e_wait_for 100 fewer directory.ini "$before" || fail "deleting a contact after the kills did not rewrite the directory"
+      ;;
+    pictures)
+      before=$(lines_of piclist.txt)
+      delete_first_picture
+      fewer() { [ "$(lines_of "$1")" -lt "$2" ]; }
+      e2e_wait_for 100 fewer piclist.txt "$before" || fail "deleting a picture after the kills did not rewrite the list"
+      ;;
     record)
       before=$(find "$prog" -maxdepth 1 -name '1-*.wav' | wc -l)
       timeout 120 "$prog/orvanto-call" --withheld --rings 3 --ring-interval 1 --key 4:0123# --key 13:1 \
@@ -113,5 +171,15 @@ for activity in "${activities[@]}"; do
 done
 python3 "$here/check_records.py" "$prog" -1 || fail "records not whole after the last work"
 leftovers=$(find "$prog" -maxdepth 1 \( -name '.*.new' -o -name 'tempdir.txt' -o -name 'templist.txt' \) | tr '\n' ' ')
-echo "$kills kills ($*): every record whole after each restart${leftovers:+; scratch files left: $leftovers}"
+# Scratch folders of the runs that were killed: the running program keeps its own, one in each
+# of the temporary and runtime folders; those of the killed runs are removed at the next start.
+scratch_folders() {
+  find "$TMPDIR" -mindepth 1 -maxdepth 1
+  find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 -type d -name 'orvanto-*'
+}
+echo "scratch folders in the temporary and runtime folders after $kills kills: $(scratch_folders | wc -l)"
+if [ -n "${ORVANTO_CRASH_CHECK_SCRATCH_FOLDERS:-}" ] && [ "$(scratch_folders | wc -l)" -gt 2 ]; then
+  fail "scratch folders left by killed runs: $(scratch_folders | tr '\n' ' ')"
+fi
+echo "$kills kills ($*; $old left the old content, $new the new): every record whole after each restart${leftovers:+; scratch files left: $leftovers}"
 echo PASS
