@@ -48,13 +48,20 @@ place() {
 }
 
 for i in 1 2 3 4 5; do place "$i" || true; done # warm-up
+fds() { ls "/proc/$pid/fd" | wc -l; }
 before=$(use)
+fds_before=$(fds)
 start=$(date +%s)
 failed=0
+half=""
 for i in $(seq "$calls"); do
   place "$i" || failed=$((failed + 1))
+  [ "$i" = $((calls / 2)) ] && half=$(use)
 done
 took=$(( $(date +%s) - start ))
+# The last call's socket and files close once the program is back in standby.
+settled() { [ "$(fds)" -le "$fds_before" ]; }
+e2e_wait_for 100 settled || true
 after=$(use)
-echo "soak benchmark: $calls calls in ${took}s ($failed not placed); program before: $before; after: $after"
+echo "soak benchmark: $calls calls in ${took}s ($failed not placed); program before: $before; after $((calls / 2)) calls: $half; after all: $after"
 kill -0 "$pid" 2>/dev/null || { echo "soak benchmark: the program ended"; exit 1; }

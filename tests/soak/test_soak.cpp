@@ -230,6 +230,7 @@ TEST_F(Soak, DISABLED_AHangUpAtEveryStageEndsTheCallAtOnce_FaultHangUpsDoNotEndT
     };
     for (const auto& [stage, script] : stages) {
         const qint64 took = place(script);
+        EXPECT_TRUE(answered) << "the caller before a hang-up during " << stage << " was not answered";
         EXPECT_TRUE(took >= 0 && took <= 5000) << "hang-up during " << stage << ": standby " << took << " ms after it";
     }
 }
