@@ -133,7 +133,80 @@ int16_t sample16(Sample s, const char* p)
     return 0;
 }
 
+// Where a file's data chunk lies. Its declared size is trusted only when it ends inside the file and
+// another chunk follows it; otherwise the sound runs to the file's end (a recorder that died early).
+struct DataExtent {
+    qint64 sizeField = 0; // offset of the data chunk's size
+    qint64 offset = 0;
+    qint64 bytes = 0;
+};
+
+bool isChunkId(const QByteArray& id)
+{
+    return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+std::optional<DataExtent> findData(QFile& f)
+{
+    const qint64 size = f.size();
+    if (size < 12 || !f.seek(0))
+        return std::nullopt;
+    const QByteArray head = f.read(12);
+    if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    qint64 pos = 12;
+    while (pos + 8 <= size) {
+        if (!f.seek(pos))
+            return std::nullopt;
+        const QByteArray chunk = f.read(8);
+        if (chunk.size() < 8)
+            return std::nullopt;
+        const qint64 chunkSize = le32(chunk.constData() + 4);
+        const qint64 body = pos + 8;
+        if (chunk.startsWith("data")) {
+            const qint64 rest = size - body;
+            qint64 bytes = rest;
+            const qint64 next = body + chunkSize + (chunkSize & 1);
+            if (chunkSize < rest && next + 8 <= size && f.seek(next) && isChunkId(f.read(4)))
+                bytes = chunkSize;
+            return DataExtent{pos + 4, body, bytes};
+        }
+        pos = body + chunkSize + (chunkSize & 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool WavFile::repairSizes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const auto data = findData(f);
+    if (!data)
+        return false;
+    const qint64 size = f.size();
+    const qint64 riff = std::min<qint64>(size - 8, 0xFFFFFFFFLL);
+    const qint64 bytes = std::min<qint64>(data->bytes, 0xFFFFFFFFLL);
+    char buf[4];
+    qToLittleEndian(quint32(bytes), buf);
+    if (!f.seek(data->sizeField) || f.write(buf, 4) != 4)
+        return false;
+    qToLittleEndian(quint32(riff), buf);
+    if (!f.seek(4) || f.write(buf, 4) != 4)
+        return false;
+    return f.flush();
+}
+
+qint64 WavFile::audioBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const auto data = findData(f);
+    return data ? data->bytes : -1;
+}
 
 qint64 WavFormat::durationMs() const
 {

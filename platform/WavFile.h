@@ -57,6 +57,12 @@ public:
     // An 8 kHz 16-bit mono WAV file's bytes.
     static QByteArray encode(const PcmSound& sound);
     static bool write(const QString& path, const PcmSound& sound);
+
+    // A recorder that ended without closing leaves sizes that do not match the file: sets the RIFF and
+    // data chunk sizes from the file's real length. False when it is no RIFF/WAVE file.
+    static bool repairSizes(const QString& path);
+    // The bytes of sound the file really holds (0 for a header only); -1 when it is no WAV file.
+    static qint64 audioBytes(const QString& path);
 };
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #include "platform/sip/WavTools.h"
 
+#include "platform/WavFile.h"
+
 #include <QFile>
-#include <QtEndian>
 
 #include <sndfile.h>
 
@@ -85,34 +86,7 @@ bool writeSilence(const QString& path, int ms)
 
 bool fixWavSizes(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 size = f.size();
-    const QByteArray head = f.read(12);
-    if (size < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return false;
-    // Walk the chunks up to "data"; its size is whatever follows it.
-    qint64 pos = 12;
-    while (pos + 8 <= size) {
-        f.seek(pos);
-        const QByteArray chunk = f.read(8);
-        const quint32 chunkSize = qFromLittleEndian<quint32>(chunk.constData() + 4);
-        if (chunk.startsWith("data")) {
-            const quint32 dataSize = quint32(size - pos - 8);
-            const quint32 riffSize = quint32(size - 8);
-            uchar buf[4];
-            qToLittleEndian(dataSize, buf);
-            f.seek(pos + 4);
-            f.write(reinterpret_cast<const char*>(buf), 4);
-            qToLittleEndian(riffSize, buf);
-            f.seek(4);
-            f.write(reinterpret_cast<const char*>(buf), 4);
-            return f.flush();
-        }
-        pos += 8 + chunkSize + (chunkSize & 1);
-    }
-    return false;
+    return WavFile::repairSizes(path);
 }
 
 } // namespace platform::sip

@@ -1,4 +1,5 @@
 #include "platform/WavFile.h"
+#include "platform/WavWriter.h"
 #include "support/LineSounds.h"
 #include "support/TempFolder.h"
 
@@ -136,4 +137,84 @@ TEST(WavFile, EveryEncodingWeReadBecomesTheSameLineSound)
         EXPECT_EQ(pcm16.format.sample, PcmFormat::Sample::S16) << c.name;
         EXPECT_EQ(pcm16.data.size(), 32) << c.name;
     }
+}
+
+TEST(WavWriter, EachFlushLeavesAWholeFileWhileTheRecordingGoesOn)
+{
+    TempFolder tmp;
+    const QString path = tmp.file("rec.wav");
+    WavWriter w;
+    ASSERT_TRUE(w.open(path));
+    const PcmSound second = toneSound(1000);
+    ASSERT_TRUE(w.append(second.samples.data(), qint64(second.samples.size())));
+    ASSERT_TRUE(w.flush());
+    // Read while still open, as the next start finds it after a kill.
+    const auto flushed = WavFile::readAsLineSound(path);
+    ASSERT_TRUE(flushed);
+    EXPECT_EQ(flushed->samples, second.samples);
+    EXPECT_EQ(WavFile::audioBytes(path), 16000);
+
+    ASSERT_TRUE(w.append(second.samples.data(), qint64(second.samples.size())));
+    EXPECT_EQ(w.frames(), 16000);
+    ASSERT_TRUE(w.close());
+    EXPECT_FALSE(w.isOpen());
+    EXPECT_FALSE(w.append(second.samples.data(), 1));
+    EXPECT_EQ(WavFile::readAsLineSound(path)->samples.size(), 16000u);
+}
+
+TEST(WavWriter, RefusesWhatItCannotWrite)
+{
+    TempFolder tmp;
+    WavWriter w;
+    EXPECT_FALSE(w.open(tmp.file("no/such/folder/rec.wav")));
+    EXPECT_FALSE(w.isOpen());
+    ASSERT_TRUE(w.open(tmp.file("stereo.wav"), 8000, 2));
+    const int16_t three[3] = {1, 2, 3};
+    EXPECT_FALSE(w.append(three, 3)); // half a frame
+    EXPECT_TRUE(w.append(three, 2));
+    EXPECT_EQ(w.frames(), 1);
+}
+
+TEST(WavFile, RepairsTheSizesOfARecordingThatNeverClosed)
+{
+    TempFolder tmp;
+    // A header written at the start with zero sizes, then the sound as it came.
+    QByteArray killed = pcmWav(8000, 1, 16, QByteArray());
+    qToLittleEndian(quint32(0), killed.data() + 4);
+    killed.append(QByteArray(8000, '\x07'));
+    const QString path = tmp.write("killed.wav", killed);
+    EXPECT_EQ(WavFile::audioBytes(path), 8000);
+    ASSERT_TRUE(WavFile::repairSizes(path));
+    const QByteArray fixed = tmp.read("killed.wav");
+    EXPECT_EQ(qFromLittleEndian<quint32>(fixed.constData() + 4), quint32(fixed.size() - 8));
+    EXPECT_EQ(qFromLittleEndian<quint32>(fixed.constData() + fixed.size() - 8000 - 4), 8000u);
+    EXPECT_EQ(WavFile::read(path)->data.size(), 8000);
+
+    EXPECT_FALSE(WavFile::repairSizes(tmp.write("text.wav", "RIFX not a wave file")));
+    EXPECT_FALSE(WavFile::repairSizes(tmp.file("missing.wav")));
+}
+
+TEST(WavFile, AudioBytesCountsTheSoundTheFileReallyHolds)
+{
+    TempFolder tmp;
+    QByteArray trailing = pcmWav(8000, 1, 16, QByteArray(100, '\1'));
+    trailing.append("LIST").append(QByteArray("\x04\0\0\0INFO", 8)); // a chunk after the sound is no sound
+    QByteArray tooLong = pcmWav(8000, 1, 16, QByteArray(100, '\1'));
+    qToLittleEndian(quint32(5000), tooLong.data() + tooLong.size() - 100 - 4);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 want;
+    } cases[] = {
+        {"header only", pcmWav(8000, 1, 16, QByteArray()), 0},
+        {"whole", pcmWav(8000, 1, 16, QByteArray(300, '\1')), 300},
+        {"chunk after the data", trailing, 100},
+        {"size beyond the file", tooLong, 100},
+        {"no data chunk", pcmWav(8000, 1, 16, QByteArray()).chopped(8), -1},
+        {"not RIFF", QByteArray("this is not a wave file"), -1},
+        {"empty", QByteArray(), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WavFile::audioBytes(tmp.write(QString("%1.wav").arg(c.name), c.bytes)), c.want) << c.name;
+    EXPECT_EQ(WavFile::audioBytes(tmp.file("missing.wav")), -1);
 }
