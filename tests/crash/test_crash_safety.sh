@@ -114,7 +114,10 @@ for round in $(seq "$rounds"); do
       "$prog/orvanto-call" --withheld --rings 3 --ring-interval 1 --key 4:0123# --key 13:1 --talk 17:"$scratch/voice.wav" \
         >"$scratch/call.log" 2>&1 &
       call=$!
-      e2e_wait_for 600 bash -c "ls '$prog' | grep -q '^1-.*-0123\.wav$'" || fail "round $round: no message started"
+      recording() { ls -t "$prog" | grep -m1 '^1-.*-0123\.wav$'; }
+      e2e_wait_for 600 recording >/dev/null || fail "round $round: no message started"
+      recorded=$(recording)
+      began=$(date +%s%3N)
       pause_ms $((500 + $(random_ms 8000)))
       ;;
     *) fail "unknown activity $activity" ;;
@@ -122,7 +125,15 @@ for round in $(seq "$rounds"); do
   kill -KILL "$program"
   wait "$program" 2>/dev/null || true
   kills=$((kills + 1))
-  [ "$activity" = record ] && { wait "$call" 2>/dev/null || true; messages=-1; }
+  if [ "$activity" = record ]; then
+    # Audio reaches the disk as it comes: a kill loses at most about the last second of it.
+    elapsed=$(( $(date +%s%3N) - began ))
+    audio=$(( $(stat -c %s "$prog/$recorded" 2>/dev/null || echo 44) - 44 ))
+    [ "$elapsed" -lt 3000 ] || [ "$audio" -ge $(( (elapsed - 2000) * 16 )) ] ||
+      fail "round $round: killed $elapsed ms into a message, $audio bytes of its audio on the disk"
+    wait "$call" 2>/dev/null || true
+    messages=-1
+  fi
   case $activity in
     directory) n=$(lines_of directory.ini)
       [ "$n" = "$contacts" ] || [ "$n" = $((contacts - 1)) ] || fail "round $round: $n contacts after a kill, not $contacts or one less"
