@@ -40,8 +40,8 @@ seed_messages() {
 }
 seed_messages
 messages=4
-awk 'BEGIN { for (i = 0; i < 20000; i++) printf "0%09d,Contact number %d\r\n", i, i }' >"$prog/directory.ini"
-awk 'BEGIN { for (i = 0; i < 20000; i++) printf "0%09d\r\n", i }' >"$prog/piclist.txt"
+awk 'BEGIN { for (i = 0; i < 60000; i++) printf "0%09d,Contact number %d\r\n", i, i }' >"$prog/directory.ini"
+awk 'BEGIN { for (i = 0; i < 60000; i++) printf "0%09d\r\n", i }' >"$prog/piclist.txt"
 
 count_messages() { find "$prog" -maxdepth 1 -regex '.*/[12]-[0-9]+-.*\.wav' | wc -l; }
 sock_ready() { [ -S "$XDG_RUNTIME_DIR/orvanto/line.sock" ]; }
@@ -63,19 +63,28 @@ start() {
   [ -n "$expanded" ] || fail "the window did not expand"
 }
 lines_of() { wc -l <"$prog/$1"; }
-# The Directory page's first contact selected, then "Delete contact".
-delete_first_contact() {
+# The Directory page's first contact selected; "Delete contact" is at $delete_contact.
+select_first_contact() {
   xdotool mousemove $((X + 313)) $((Y + 184)) click 1 sleep 0.2 mousemove $((X + 87)) $((Y + 245)) click 1 sleep 0.2
-  xdotool mousemove $((X + 194)) $((Y + 223)) click 1
 }
-# The Pictures page's number box filled with the first listed number, then "Delete associated picture".
-delete_first_picture() {
+delete_contact=(194 223)
+delete_first_contact() { select_first_contact; click_at "${delete_contact[@]}"; }
+# The Pictures page's number box filled with the first listed number; "Delete associated picture"
+# is at $delete_picture.
+enter_first_picture() {
   local number
   number=$(head -1 "$prog/piclist.txt" | tr -d '\r\n')
   xdotool mousemove $((X + 182)) $((Y + 184)) click 1 sleep 0.2 mousemove $((X + 212)) $((Y + 279)) click --repeat 3 1 \
     key ctrl+a type "$number"
-  xdotool mousemove $((X + 154)) $((Y + 333)) click 1
 }
+delete_picture=(154 333)
+delete_first_picture() { enter_first_picture; click_at "${delete_picture[@]}"; }
+# The "Play" label of the strip: the oldest new message is played and moved to the old store.
+play_new=(72 152)
+click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
+# The click that starts the work goes out in the background, and the kill comes at a random moment
+# from then on: before the work, inside it, or after it.
+click_and_kill_within() { click_at "$2" "$3" & pause_ms "$(random_ms "$1")"; }
 # Milliseconds from 0 to $1, at random.
 random_ms() { echo $(( (RANDOM * 32768 + RANDOM) % $1 )); }
 pause_ms() { sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"; }
@@ -95,19 +104,17 @@ for round in $(seq "$rounds"); do
         start
       }
       old_store=$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)
-      # The "Play" label of the strip: the oldest new message is played and moved to the old store.
-      xdotool mousemove $((X + 72)) $((Y + 152)) click 1
-      pause_ms "$(random_ms 400)"
+      click_and_kill_within 300 "${play_new[@]}"
       ;;
     directory)
       contacts=$(lines_of directory.ini)
-      delete_first_contact
-      pause_ms "$(random_ms 150)"
+      select_first_contact
+      click_and_kill_within 300 "${delete_contact[@]}"
       ;;
     pictures)
       pictures=$(lines_of piclist.txt)
-      delete_first_picture
-      pause_ms "$(random_ms 150)"
+      enter_first_picture
+      click_and_kill_within 300 "${delete_picture[@]}"
       ;;
     record)
       # Answered on ring 1; the number, 1 after "nobody available", then the caller talks.
@@ -156,7 +163,7 @@ for activity in "${activities[@]}"; do
     move)
       before=$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)
       [ "$(find "$prog" -maxdepth 1 -name '1-*.wav' | wc -l)" -gt 0 ] || continue
-      xdotool mousemove $((X + 72)) $((Y + 152)) click 1
+      click_at "${play_new[@]}"
       moved() { [ "$(find "$prog" -maxdepth 1 -name '2-*.wav' | wc -l)" -gt "$before" ]; }
       e2e_wait_for 100 moved || fail "playing a message after the kills did not move it to the old store"
       ;;

@@ -37,20 +37,24 @@ e2e_wait_for() {
   "$@"
 }
 
-# Xvfb on the first free display from $1 (1024x768 at 96 dpi); sets DISPLAY and the xcb platform,
+# Xvfb on a free display from $1 on (1024x768 at 96 dpi); sets DISPLAY and the xcb platform,
 # whatever the calling environment set. Returns non-zero when no server answers.
 e2e_start_xvfb() {
-  local display=${1:-90} tries
+  local display=$(( ${1:-90} + RANDOM % 200 )) tries xvfb
   e2e_clean_qt_environment
   export QT_QPA_PLATFORM=xcb
   for tries in 1 2 3 4 5; do
     while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$e2e_scratch/xvfb.log" 2>&1 &
-    e2e_pids+=($!)
+    # -noreset: the server stays up while no client is connected (between a kill and the next start).
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 -noreset >"$e2e_scratch/xvfb.log" 2>&1 &
+    xvfb=$!
+    e2e_pids+=($xvfb)
     export DISPLAY=:$display
-    # Another test may have taken the same display in between: then this server ends at once.
-    e2e_wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    display=$((display + 1))
+    # Another test on the machine may have taken the same display in between: then this server
+    # ends at once, and the one that answers is not ours.
+    e2e_wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null && return 0
+    kill "$xvfb" 2>/dev/null || true
+    display=$((display + 1 + RANDOM % 50))
   done
   echo "no X server started" >&2
   return 1
