@@ -13,7 +13,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-apps x11-utils imagemagick xdotool dbus pulseaudio pulseaudio-utils sox libsox-fmt-all
-  baresip-core kamailio python3
+  baresip-core kamailio python3 stress
   clang llvm libclang-rt-14-dev
 )
 pkgs=("${run_pkgs[@]}")

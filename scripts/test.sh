@@ -18,6 +18,9 @@ echo "--- benchmark: one SIP call"
 echo "--- benchmark: one call on the emulated voice modem"
 python3 "$here/bench/modem_call.py" 20 || echo "benchmark: the voice-modem benchmark failed"
 
+echo "--- benchmark: 200 calls in a row on the simulated line"
+"$here/bench/soak_calls.sh" 200 || echo "benchmark: the soak benchmark failed"
+
 # The unit and virtual-time tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer by clang,
 # then every fuzz target on its seeds. Any sanitizer report fails the run, also from a child process.
 san=${ORVANTO_SANITIZE_BUILD:-$build-asan}

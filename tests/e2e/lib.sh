@@ -18,14 +18,65 @@ e2e_isolate_home() {
   unset WAYLAND_DISPLAY
 }
 
-# Xvfb on the first free display from $1 (1024x768 at 96 dpi); sets DISPLAY and the xcb platform.
+# What the calling environment may set that changes what the program draws or where: the tests set
+# the platform, scale and locale themselves.
+e2e_clean_qt_environment() {
+  unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
+  unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_QPA_GENERIC_PLUGINS QT_PLUGIN_PATH QT_DEBUG_PLUGINS
+  export LC_ALL=C.UTF-8 LANG=C.UTF-8
+}
+
+# Runs the command after $1 every tenth of a second until it succeeds, for up to $1 tenths.
+e2e_wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+# Xvfb on a free display from $1 on (1024x768 at 96 dpi); sets DISPLAY and the xcb platform,
+# whatever the calling environment set. Returns non-zero when no server answers.
 e2e_start_xvfb() {
-  local display=${1:-90}
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 >"$e2e_scratch/xvfb.log" 2>&1 &
-  e2e_pids+=($!)
-  export DISPLAY=:$display QT_QPA_PLATFORM=xcb
-  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  local display=$(( ${1:-90} + RANDOM % 200 )) tries xvfb
+  e2e_clean_qt_environment
+  export QT_QPA_PLATFORM=xcb
+  for tries in 1 2 3 4 5; do
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+    # -noreset: the server stays up while no client is connected (between a kill and the next start).
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -dpi 96 -noreset >"$e2e_scratch/xvfb.log" 2>&1 &
+    xvfb=$!
+    e2e_pids+=($xvfb)
+    export DISPLAY=:$display
+    # Another test on the machine may have taken the same display in between: then this server
+    # ends at once, and the one that answers is not ours.
+    e2e_wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null && return 0
+    kill "$xvfb" 2>/dev/null || true
+    display=$((display + 1 + RANDOM % 50))
+  done
+  echo "no X server started" >&2
+  return 1
+}
+
+# Waits up to $4 tenths of a second for a visible window named $1 of $2 x $3 pixels; prints its id.
+e2e_window_sized() {
+  local id WIDTH HEIGHT
+  for _ in $(seq "$4"); do
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+      [ "$WIDTH" = "$2" ] && [ "$HEIGHT" = "$3" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# True when window $1 is at $2,$3 and $4 x $5 pixels (sets X, Y, WIDTH and HEIGHT).
+e2e_window_at() {
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  [ "$X" = "$2" ] && [ "$Y" = "$3" ] && [ "$WIDTH" = "$4" ] && [ "$HEIGHT" = "$5" ]
 }
 
 # Waits up to $2 tenths of a second for a visible window named $1; prints its id.
@@ -51,7 +102,7 @@ e2e_program_folder() {
   local folder=$e2e_scratch/program
   mkdir -p "$folder"
   cp -r "${ORVANTO_SOURCE_DIR:?}/data/." "$folder/"
-  cp "${ORVANTO_PROGRAM_DIR:?}/orvanto" "$ORVANTO_PROGRAM_DIR/orvanto-call" "$folder/"
+  cp "${ORVANTO_PROGRAM_DIR:?}/orvanto" "$ORVANTO_PROGRAM_DIR/orvanto-call" "$ORVANTO_PROGRAM_DIR/orvanto-sip" "$folder/"
   echo "$folder"
 }
 
@@ -64,12 +115,13 @@ e2e_start_pulse() {
     --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse.sock auth-anonymous=1" \
     --load="module-null-sink sink_name=orvanto_sink rate=$rate channels=1" >"$e2e_scratch/pulse.log" 2>&1 &
   e2e_pids+=($!)
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  e2e_wait_for 100 pactl info >/dev/null 2>&1
   pactl set-default-sink orvanto_sink
   pacat --playback -d orvanto_sink --format=s16le --rate="$rate" --channels=1 /dev/zero &
   e2e_pids+=($!)
-  sleep 0.5
+  e2e_wait_for 100 e2e_sink_running
 }
+e2e_sink_running() { pactl list short sinks 2>/dev/null | grep orvanto_sink | grep -q RUNNING; }
 
 # Starts the program $1 (its log in program.log) and waits for its main window; sets X and Y to the
 # window's position. Returns non-zero when no main window appears.
@@ -77,6 +129,6 @@ e2e_start_program() {
   "$1" >"$e2e_scratch/program.log" 2>&1 &
   e2e_pids+=($!)
   local main
-  main=$(e2e_window_named '^Caller interrogation system$' 100) || return 1
+  main=$(e2e_window_named '^Caller interrogation system$' 300) || return 1
   eval "$(xdotool getwindowgeometry --shell "$main")"
 }

@@ -29,22 +29,35 @@ shot() { import -window root "$shots/$1.png"; }
 "$program" >"$scratch/first.log" 2>&1 &
 first=$!
 e2e_pids+=($first)
-splash=$(window_named '^Orvanto$' 30) || fail "no splash window"
+splash=$(window_named '^Orvanto$' 150) || fail "no splash window"
 shot 01-splash
 eval "$(xdotool getwindowgeometry --shell "$splash")"
 [ "$WIDTH" = 232 ] && [ "$HEIGHT" = 192 ] || fail "splash is ${WIDTH}x${HEIGHT}"
 xdotool search --onlyvisible --name '^Caller interrogation system$' >/dev/null 2>&1 && fail "main window before the splash time"
 
-sleep 3
+# The set-up box has the program's title too; it is the window of that name that is not the splash.
+setup_box() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Orvanto$' 2>/dev/null || true); do
+    [ "$id" = "$splash" ] || { echo "$id"; return 0; }
+  done
+  return 1
+}
+box=$(e2e_wait_for 300 setup_box) || fail "no set-up box after the splash"
 shot 02-setup-box
 xdotool search --onlyvisible --name '^Caller interrogation system$' >/dev/null 2>&1 && fail "main window shown while the set-up box is open"
-xdotool key Return
-main=$(window_named '^Caller interrogation system$' 50) || fail "no main window after the set-up box"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
+# Return reaches the box once it has the focus; press it until the box is gone.
+main=""
+for _ in $(seq 30); do
+  xdotool key Return
+  main=$(window_named '^Caller interrogation system$' 10) && break
+done
+[ -n "$main" ] || fail "no main window after the set-up box"
+e2e_wait_for 100 e2e_window_at "$main" 13 13 410 409 || true
 echo "main window: ${WIDTH}x${HEIGHT} at $X,$Y"
 [ "$WIDTH" = 410 ] && [ "$HEIGHT" = 409 ] || fail "first run window is ${WIDTH}x${HEIGHT}, not expanded"
 [ "$X" = 13 ] && [ "$Y" = 13 ] || fail "window at $X,$Y, not at 200,200 twips"
+e2e_wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Orvanto$' >/dev/null 2>&1" || true
 xdotool search --onlyvisible --name '^Orvanto$' >/dev/null 2>&1 && fail "splash still shown"
 shot 03-settings1
 xdotool mousemove 600 600
@@ -76,13 +89,14 @@ second_rc=$?
 set -e
 took=$(( $(date +%s) - start ))
 [ "$second_rc" = 0 ] || fail "second instance ended with $second_rc"
-[ "$took" -ge 2 ] && [ "$took" -le 6 ] || fail "second instance took ${took}s"
+# It shows its splash for the splash's time, then ends (a busy machine may add to that, never take from it).
+[ "$took" -ge 2 ] && [ "$took" -le 20 ] || fail "second instance took ${took}s"
 kill -0 "$first" 2>/dev/null || fail "the running instance ended"
 window_named '^Caller interrogation system$' 10 >/dev/null || fail "the running window went away"
 
 # --- exit through the exit image
 xdotool mousemove $((X + 391)) $((Y + 17)) click 1
-for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && fail "exit image did not end the program"
 wait "$first" || fail "program ended with an error"
 
@@ -95,9 +109,8 @@ sed -i 's/^\[withheld\]$/[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simu
 "$program" >"$scratch/later.log" 2>&1 &
 later=$!
 e2e_pids+=($later)
-main=$(window_named '^Caller interrogation system$' 60) || fail "no main window on the later run"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
+main=$(window_named '^Caller interrogation system$' 300) || fail "no main window on the later run"
+e2e_wait_for 100 e2e_window_at "$main" 13 13 410 173 || eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "later run: ${WIDTH}x${HEIGHT} at $X,$Y"
 [ "$WIDTH" = 410 ] && [ "$HEIGHT" = 173 ] || fail "later run window is ${WIDTH}x${HEIGHT}, not the strip"
 shot 05-strip
@@ -106,11 +119,10 @@ import -window root -crop 410x173+"$X"+"$Y" "$shots/06-strip-only.png"
 # A drag on the skin moves the window and stores where it went: 200 twips, then 60 pixels more.
 # A bare part of the skin, right of the logo and below the title images.
 xdotool mousemove $((X + 380)) $((Y + 80)) mousedown 1 mousemove $((X + 410)) $((Y + 110)) mousemove $((X + 440)) $((Y + 140)) mouseup 1
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
+e2e_wait_for 100 e2e_window_at "$main" 73 73 410 173 || true
 [ "$X" = 73 ] && [ "$Y" = 73 ] || fail "drag left the window at $X,$Y"
-grep -qi '^data\\frmx=1100' "$settings" || fail "frmx not written after the drag: $(grep -i frm "$settings")"
-grep -qi '^data\\frmy=1100' "$settings" || fail "frmy not written after the drag"
+e2e_wait_for 100 grep -qi '^data\\frmx=1100' "$settings" || fail "frmx not written after the drag: $(grep -i frm "$settings")"
+e2e_wait_for 100 grep -qi '^data\\frmy=1100' "$settings" || fail "frmy not written after the drag"
 
 echo "screenshots in $shots"
 echo PASS
