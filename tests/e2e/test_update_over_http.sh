@@ -92,8 +92,9 @@ run_case() {
   fi
   e2e_pids+=($!)
   local port=
-  for _ in $(seq 50); do
-    port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\).*/\1/p' "$dir/http.log")
+  for _ in $(seq 300); do
+    # The server's shell may not have made its log yet.
+    port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\).*/\1/p' "$dir/http.log" 2>/dev/null || true)
     [ -n "$port" ] && break
     sleep 0.1
   done
