@@ -10,6 +10,47 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# Runs the script again ($0 with the arguments given) in a D-Bus session of its own, unless it already
+# runs in one. exec skips the EXIT trap, so the scratch folder made here goes first.
+e2e_on_private_bus() {
+  [ -n "${ORVANTO_E2E_INSIDE_BUS:-}" ] && return 0
+  export ORVANTO_E2E_INSIDE_BUS=1
+  e2e_cleanup
+  trap - EXIT
+  exec dbus-run-session -- "$0" "$@"
+}
+
+# Runs the script again in a network namespace with only loopback and a D-Bus session of its own, for
+# at most $1 seconds; skips (77) when a tool after $1 is missing or no namespace can be made.
+e2e_in_private_network() {
+  [ -n "${ORVANTO_E2E_INSIDE_NETNS:-}" ] && return 0
+  local seconds=$1 tool
+  shift
+  for tool in "$@" ip unshare dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/deps.sh test installs it)"; exit 77; }
+  done
+  unshare -n true 2>/dev/null || { echo "SKIP: cannot make an isolated network namespace here (needs root or user namespaces)"; exit 77; }
+  export ORVANTO_E2E_INSIDE_NETNS=1
+  e2e_cleanup
+  trap - EXIT
+  exec timeout -k 10 "$seconds" unshare -n -- bash -c 'ip link set lo up && exec dbus-run-session -- "$0"' "$0"
+}
+
+# What fail shows before it ends the test: paths in the scratch folder; a folder is listed, NAME:N
+# shows the last N lines of NAME, any other file is shown whole.
+e2e_fail_shows=()
+fail() {
+  echo "FAIL: $*"
+  local f
+  for f in "${e2e_fail_shows[@]}"; do
+    if [ -d "$e2e_scratch/$f" ]; then ls "$e2e_scratch/$f"
+    elif [[ $f == *:* ]]; then tail -"${f##*:}" "$e2e_scratch/${f%:*}"
+    else cat "$e2e_scratch/$f"
+    fi 2>/dev/null || true
+  done
+  exit 1
+}
+
 # Home, config, data, cache and runtime folders inside the scratch folder.
 e2e_isolate_home() {
   export HOME=$e2e_scratch/home XDG_CONFIG_HOME=$e2e_scratch/home/.config XDG_DATA_HOME=$e2e_scratch/home/.local/share
@@ -36,6 +77,12 @@ e2e_wait_for() {
   done
   "$@"
 }
+
+# Waits up to $2 tenths of a second for a line matching $1 in the call's log (call.log).
+e2e_wait_call_log() { e2e_wait_for "$2" grep -q "$1" "$e2e_scratch/call.log" 2>/dev/null; }
+
+# Waits up to $2 tenths of a second for the file $1.
+e2e_wait_file() { e2e_wait_for "$2" test -e "$1"; }
 
 # Xvfb on a free display from $1 on (1024x768 at 96 dpi); sets DISPLAY and the xcb platform,
 # whatever the calling environment set. Returns non-zero when no server answers.
@@ -131,4 +178,19 @@ e2e_start_program() {
   local main
   main=$(e2e_window_named '^Caller interrogation system$' 300) || return 1
   eval "$(xdotool getwindowgeometry --shell "$main")"
+}
+
+# A scratch home on an X display from $1 on whose stored device is the direct-call SIP line on port
+# 5070 (device 1, after the simulated line); each argument after $1 is one more KEY=VALUE setting.
+e2e_sip_line_home() {
+  local setting
+  e2e_isolate_home
+  export ORVANTO_SIP_WATCH_NETWORK=0
+  e2e_start_xvfb "$1"
+  shift
+  printf '[direct]\nport=5070\n' >"$XDG_CONFIG_HOME/orvanto/sip.ini"
+  {
+    printf '[withheld]\ndata\\modem=1\ndata\\modemname=SIP line, direct calls on port 5070\ndata\\noagent=True\n'
+    for setting in "$@"; do printf 'data\\%s\n' "$setting"; done
+  } >"$XDG_CONFIG_HOME/orvanto/settings.ini"
 }

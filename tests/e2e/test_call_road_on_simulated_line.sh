@@ -6,15 +6,11 @@
 # own ring 2 and hears its own greeting first.
 set -euo pipefail
 
-if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
-  export ORVANTO_E2E_INSIDE_BUS=1
-  exec dbus-run-session -- "$0" "$@"
-fi
-
 bin=${ORVANTO_PROGRAM_DIR:?}
 . "$(dirname "$0")/lib.sh"
+e2e_on_private_bus "$@"
 scratch=$e2e_scratch
-fail() { echo "FAIL: $*"; cat "$scratch/call.log" 2>/dev/null || true; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
+e2e_fail_shows=(call.log program.log)
 command -v sox >/dev/null || { echo "SKIP: sox is needed to make the caller's voice"; exit 77; }
 
 e2e_isolate_home
@@ -26,8 +22,7 @@ printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\
 "$prog/orvanto" >"$scratch/program.log" 2>&1 &
 e2e_pids+=($!)
 e2e_window_named '^Caller interrogation system$' 100 >/dev/null || fail "no main window"
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/orvanto/line.sock" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/orvanto/line.sock" ] || fail "the simulated line did not open"
+e2e_wait_for 100 test -S "$XDG_RUNTIME_DIR/orvanto/line.sock" || fail "the simulated line did not open"
 
 # Places a call; while the program still ends the previous one the line answers busy (exit 5),
 # so the caller tries again, as a person would, for up to 10 s.

@@ -4,19 +4,12 @@
 # afterwards both are reachable (one new message, one old), the new one whole.
 set -euo pipefail
 
-if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
-  export ORVANTO_E2E_INSIDE_BUS=1
-  exec dbus-run-session -- "$0" "$@"
-fi
-
 bin=${ORVANTO_PROGRAM_DIR:?}
 . "$(dirname "$0")/lib.sh"
+e2e_on_private_bus "$@"
 scratch=$e2e_scratch
-fail() { echo "FAIL: $*"; ls "$prog" 2>/dev/null || true; cat "$scratch/call.log" 2>/dev/null || true; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
+e2e_fail_shows=(program call.log program.log)
 command -v sox >/dev/null || { echo "SKIP: sox is needed to make the voices"; exit 77; }
-# Waits up to $2 tenths of a second for a line matching $1 in the call's log.
-wait_call_log() { for _ in $(seq "$2"); do grep -q "$1" "$scratch/call.log" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
-wait_file() { for _ in $(seq "$2"); do [ -e "$1" ] && return 0; sleep 0.1; done; return 1; }
 
 e2e_isolate_home
 e2e_start_xvfb 140
@@ -27,7 +20,7 @@ sox -n -r 8000 -b 16 -c 1 "$prog/1-1-0999.wav" synth 1 sine 440 vol 0.5 # the fi
 printf '[withheld]\ndata\\modem=0\ndata\\modemname=Orvanto simulated line\ndata\\noagent=True\ndata\\rings=2\ndata\\transfer=3\n' \
   >"$XDG_CONFIG_HOME/orvanto/settings.ini"
 e2e_start_program "$prog/orvanto" || fail "no main window"
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/orvanto/line.sock" ] && break; sleep 0.1; done
+e2e_wait_for 100 test -S "$XDG_RUNTIME_DIR/orvanto/line.sock" || true
 
 sox -n -r 8000 -b 16 -c 1 "$scratch/voice.wav" synth 3 sine 600 vol 0.5
 # Answered at ring 2; 0123# for the number; 1 for a message; the voice, then a key ends the recording.
@@ -36,10 +29,10 @@ timeout 120 "$bin/orvanto-call" --withheld --rings 4 --ring-interval 1 --key 3:0
 call=$!
 e2e_pids+=($call)
 
-wait_call_log 'recording 1-2-0123.wav' 600 || fail "the second caller was not recorded as message 2"
+e2e_wait_call_log 'recording 1-2-0123.wav' 600 || fail "the second caller was not recorded as message 2"
 # Label10, "Play" under the new-message counter, while the recording goes on.
 xdotool mousemove $((X + 72)) $((Y + 152)) click 1
-wait_file "$prog/2-1-0999.wav" 100 || fail "the played message did not go to the old store"
+e2e_wait_file "$prog/2-1-0999.wav" 100 || fail "the played message did not go to the old store"
 grep -q 'recording stopped' "$scratch/call.log" && fail "the recording had already ended when the message was played"
 [ -e "$prog/1-2-0123.wav" ] || fail "the recording lost its name while it was under way"
 

@@ -4,17 +4,12 @@
 # a whole WAV file with the caller's voice in it.
 set -euo pipefail
 
-if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
-  export ORVANTO_E2E_INSIDE_BUS=1
-  exec dbus-run-session -- "$0" "$@"
-fi
-
 bin=${ORVANTO_PROGRAM_DIR:?}
 . "$(dirname "$0")/lib.sh"
+e2e_on_private_bus "$@"
 scratch=$e2e_scratch
-fail() { echo "FAIL: $*"; ls "$prog" 2>/dev/null || true; cat "$scratch/call.log" 2>/dev/null || true; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
+e2e_fail_shows=(program call.log program.log)
 command -v sox >/dev/null || { echo "SKIP: sox is needed to make the caller's voice"; exit 77; }
-wait_call_log() { for _ in $(seq "$2"); do grep -q "$1" "$scratch/call.log" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 
 e2e_isolate_home
 e2e_start_xvfb 150
@@ -27,8 +22,7 @@ program=$!
 e2e_pids+=($program)
 e2e_window_named '^Caller interrogation system$' 100 >/dev/null || fail "no main window"
 sock=$XDG_RUNTIME_DIR/orvanto/line.sock
-for _ in $(seq 100); do [ -S "$sock" ] && break; sleep 0.1; done
-[ -S "$sock" ] || fail "the simulated line did not open"
+e2e_wait_for 100 test -S "$sock" || fail "the simulated line did not open"
 
 sox -n -r 8000 -b 16 -c 1 "$scratch/voice.wav" synth 20 sine 600 vol 0.5
 timeout 120 "$bin/orvanto-call" --withheld --rings 4 --ring-interval 1 --key 3:0123# --key 16:1 \
@@ -36,7 +30,7 @@ timeout 120 "$bin/orvanto-call" --withheld --rings 4 --ring-interval 1 --key 3:0
 call=$!
 e2e_pids+=($call)
 
-wait_call_log 'caller talks' 600 || fail "the caller was never recorded"
+e2e_wait_call_log 'caller talks' 600 || fail "the caller was never recorded"
 sleep 2 # two seconds of the caller's voice
 kill -TERM "$program"
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done

@@ -3,16 +3,12 @@
 # ("Monitoring line" lit) and the call ("Modem activity detected" blinking), as the user sees them.
 set -euo pipefail
 
-if [ -z "${ORVANTO_E2E_INSIDE_BUS:-}" ]; then
-  export ORVANTO_E2E_INSIDE_BUS=1
-  exec dbus-run-session -- "$0" "$@"
-fi
-
 build=${ORVANTO_BUILD_DIR:?}
 . "$(dirname "$0")/lib.sh"
+e2e_on_private_bus "$@"
 scratch=$e2e_scratch
 bin=$(e2e_program_folder)
-fail() { echo "FAIL: $*"; cat "$scratch/program.log" 2>/dev/null || true; exit 1; }
+e2e_fail_shows=(program.log)
 
 e2e_isolate_home
 e2e_start_xvfb 120

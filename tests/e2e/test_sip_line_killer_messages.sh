@@ -6,29 +6,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${ORVANTO_E2E_INSIDE_NETNS:-}" ]; then
-  skip() { echo "SKIP: $*"; exit 77; }
-  for tool in baresip python3 ip unshare Xvfb xdotool dbus-run-session; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh test installs it)"
-  done
-  unshare -n true 2>/dev/null || skip "cannot make an isolated network namespace here (needs root or user namespaces)"
-  export ORVANTO_E2E_INSIDE_NETNS=1
-  exec timeout -k 10 420 unshare -n -- bash -c 'ip link set lo up && exec dbus-run-session -- "$0"' "$0"
-fi
-
 . "$(dirname "$0")/lib.sh"
+e2e_in_private_network 420 baresip python3 Xvfb xdotool
 scratch=$e2e_scratch
 bin=$(e2e_program_folder)
-cp "$ORVANTO_PROGRAM_DIR/orvanto-sip" "$bin/" # the SIP line's own process, beside the program
-fail() { echo "FAIL: $*"; cat "$scratch/calls.log" 2>/dev/null || true; tail -40 "$scratch/program.log" 2>/dev/null || true; exit 1; }
+e2e_fail_shows=(calls.log program.log:40)
 
-e2e_isolate_home
-export ORVANTO_SIP_WATCH_NETWORK=0
-e2e_start_xvfb 150
-
-printf '[direct]\nport=5070\n' >"$XDG_CONFIG_HOME/orvanto/sip.ini"
-printf '[withheld]\ndata\\modem=1\ndata\\modemname=SIP line, direct calls on port 5070\ndata\\noagent=True\ndata\\allcalls=True\ndata\\ansa=False\ndata\\transfer=20\ndata\\rings=1\n' \
-  >"$XDG_CONFIG_HOME/orvanto/settings.ini"
+e2e_sip_line_home 150 allcalls=True ansa=False transfer=20 rings=1
 e2e_start_program "$bin/orvanto" || fail "no main window"
 program=${e2e_pids[-1]}
 

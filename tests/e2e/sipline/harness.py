@@ -384,3 +384,38 @@ def isolate_check():
 
 def which(name):
     return shutil.which(name)
+
+
+# --- the running program ------------------------------------------------------------------------
+def run(main):
+    """main(procs)'s exit code; a Failure prints FAIL and gives 1. Whatever main starts in procs ends."""
+    procs = Processes()
+    try:
+        return main(procs)
+    except Failure as e:
+        print("FAIL:", e, flush=True)
+        return 1
+    finally:
+        procs.close()
+
+
+def alive(pid):
+    """A zombie is a program that has ended."""
+    try:
+        os.kill(pid, 0)
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().split(") ", 1)[1][0] != "Z"
+    except (ProcessLookupError, FileNotFoundError):
+        return False
+
+
+def window_shown(name):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True)
+    return r.returncode == 0 and r.stdout.strip() != b""
+
+
+def alice(procs, folder, source_wav, quit_after):
+    """The caller the program is called by: "Alice Caller" <5551234> on port 5080, PCMU only."""
+    return Baresip(procs, os.path.join(folder, "baresip"), 5080, 4444,
+                   '"Alice Caller" <sip:5551234@127.0.0.1>;regint=0;audio_codecs=PCMU', source_wav,
+                   quit_after=quit_after)

@@ -6,27 +6,17 @@ the stack while a message is recorded.
 
 import glob
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Baresip, Failure, Processes, mono_ms, tone, write_wav  # noqa: E402
+from harness import Failure, alice, alive, mono_ms, run, tone, window_shown, write_wav  # noqa: E402
 from killers import KILLERS, send_response_then_keepalive  # noqa: E402
 
 URI = "sip:orvanto@127.0.0.1:5070"
 # From the caller's "1" to the recording: the nobody-available and leave-a-message prompts (5 s each).
 TO_RECORDING_S = 11
 TALK_S = 5
-
-
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().split(") ", 1)[1][0] != "Z"
-    except (ProcessLookupError, FileNotFoundError):
-        return False
 
 
 def messages(folder):
@@ -58,11 +48,6 @@ def wait_new_message(folder, before, seconds):
             return path
         time.sleep(0.2)
     raise Failure("no new message in %s within %s s" % (folder, seconds))
-
-
-def window_shown(name):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True)
-    return r.returncode == 0 and r.stdout.strip() != b""
 
 
 def to_recording(caller):
@@ -100,59 +85,50 @@ def dial_answered_within(caller, since_ms, seconds):
             time.sleep(0.2)
 
 
-def main():
+def main(procs):
     scratch, program, pid, log = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     os.makedirs(scratch, exist_ok=True)
     source = os.path.join(scratch, "voice.wav")
     write_wav(source, tone(600, 1000) * 600)
-    procs = Processes()
-    try:
-        caller = Baresip(procs, os.path.join(scratch, "baresip"), 5080, 4444,
-                         '"Alice Caller" <sip:5551234@127.0.0.1>;regint=0;audio_codecs=PCMU', source,
-                         quit_after=900)
-        for name, send in KILLERS.items():
-            faults = open(log, errors="replace").read().count("SIP process ended")
-            fault_at = mono_ms()
-            send()
-            time.sleep(0.5)
-            if not alive(pid):
-                raise Failure("the program ended after %s" % name)
-            died = open(log, errors="replace").read().count("SIP process ended") > faults
-            before = messages(program)
-            waited = dial_answered_within(caller, fault_at, 5 + (1.5 if name == "tcp-invite-twice" else 0))
-            leave_message(caller)
-            seconds = whole_wav(wait_new_message(program, before, 10))
-            if seconds < TALK_S / 2:
-                raise Failure("after %s the message holds %.1f s" % (name, seconds))
-            print("%s: stack %s, answered %d ms after it, message of %.1f s" %
-                  (name, "died" if died else "lived", waited, seconds), flush=True)
-
-        # The stack ends while a message is recorded: the part recorded is a message.
-        before = messages(program)
-        dial_answered_within(caller, mono_ms(), 10)
-        to_recording(caller)
-        time.sleep(TALK_S)
+    caller = alice(procs, scratch, source, quit_after=900)
+    for name, send in KILLERS.items():
         faults = open(log, errors="replace").read().count("SIP process ended")
-        send_response_then_keepalive(port=5096)
-        deadline = time.time() + 5
-        while open(log, errors="replace").read().count("SIP process ended") == faults:
-            if time.time() > deadline:
-                raise Failure("the stack lived through the message that ends it, during a call")
-            time.sleep(0.1)
-        seconds = whole_wav(wait_new_message(program, before, 10))
-        caller.command("hangup")
-        if seconds < TALK_S / 2:
-            raise Failure("the message cut by the fault holds %.1f s" % seconds)
-        print("fault while recording: message of %.1f s kept" % seconds, flush=True)
+        fault_at = mono_ms()
+        send()
+        time.sleep(0.5)
         if not alive(pid):
-            raise Failure("the program ended")
-        return 0
-    except Failure as e:
-        print("FAIL:", e, flush=True)
-        return 1
-    finally:
-        procs.close()
+            raise Failure("the program ended after %s" % name)
+        died = open(log, errors="replace").read().count("SIP process ended") > faults
+        before = messages(program)
+        waited = dial_answered_within(caller, fault_at, 5 + (1.5 if name == "tcp-invite-twice" else 0))
+        leave_message(caller)
+        seconds = whole_wav(wait_new_message(program, before, 10))
+        if seconds < TALK_S / 2:
+            raise Failure("after %s the message holds %.1f s" % (name, seconds))
+        print("%s: stack %s, answered %d ms after it, message of %.1f s" %
+              (name, "died" if died else "lived", waited, seconds), flush=True)
+
+    # The stack ends while a message is recorded: the part recorded is a message.
+    before = messages(program)
+    dial_answered_within(caller, mono_ms(), 10)
+    to_recording(caller)
+    time.sleep(TALK_S)
+    faults = open(log, errors="replace").read().count("SIP process ended")
+    send_response_then_keepalive(port=5096)
+    deadline = time.time() + 5
+    while open(log, errors="replace").read().count("SIP process ended") == faults:
+        if time.time() > deadline:
+            raise Failure("the stack lived through the message that ends it, during a call")
+        time.sleep(0.1)
+    seconds = whole_wav(wait_new_message(program, before, 10))
+    caller.command("hangup")
+    if seconds < TALK_S / 2:
+        raise Failure("the message cut by the fault holds %.1f s" % seconds)
+    print("fault while recording: message of %.1f s kept" % seconds, flush=True)
+    if not alive(pid):
+        raise Failure("the program ended")
+    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main))

@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Baresip, Failure, Processes  # noqa: E402
+from harness import Failure, alice, run, tone, write_wav  # noqa: E402
 from killers import LINE, invite  # noqa: E402
 
 FORGED = b"Withheld, on 01/01/2000 at 00:00"
@@ -143,77 +143,68 @@ def call_answered(caller, timeout=20):
     caller.expect("CALL_CLOSED", timeout=10)
 
 
-def main():
+def main(procs):
     scratch, program, pid, home = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-    procs = Processes()
-    try:
-        voice = os.path.join(scratch, "voice.wav")
-        from harness import tone, write_wav
-        os.makedirs(scratch, exist_ok=True)
-        write_wav(voice, tone(600, 1000) * 300)
-        caller = Baresip(procs, os.path.join(scratch, "baresip"), 5080, 4444,
-                         '"Alice Caller" <sip:5551234@127.0.0.1>;regint=0;audio_codecs=PCMU', voice, quit_after=600)
-        call_answered(caller)  # warms the program up: what a first call allocates is no leak
-        time.sleep(3)
-        rss0, fds0 = rss_kb(pid), fds(pid)
-        outside0 = files_under(home) - files_under(program)
+    voice = os.path.join(scratch, "voice.wav")
+    os.makedirs(scratch, exist_ok=True)
+    write_wav(voice, tone(600, 1000) * 300)
+    caller = alice(procs, scratch, voice, quit_after=600)
+    call_answered(caller)  # warms the program up: what a first call allocates is no leak
+    time.sleep(3)
+    rss0, fds0 = rss_kb(pid), fds(pid)
+    outside0 = files_under(home) - files_under(program)
 
-        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        s.bind(("127.0.0.1", 5095))
-        for m in hostile():
-            try:
-                s.sendto(m, LINE)
-            except OSError:
-                pass  # larger than a datagram can be
-            time.sleep(0.05)
-        # A flood: 2,000 INVITEs in 2 s, then a CANCEL for each, so none of them holds the line.
-        flood = [invite(b"flood-%d@127.0.0.1" % i, port=5095, branch=b"z9hG4bK-f%d" % i) for i in range(2000)]
-        started = time.time()
-        for i, m in enumerate(flood):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 5095))
+    for m in hostile():
+        try:
             s.sendto(m, LINE)
-            if i % 100 == 99:
-                time.sleep(max(0, started + (i + 1) / 1000 - time.time()))
-        for i in range(2000):
-            s.sendto(request(b"CANCEL", b"flood-%d@127.0.0.1" % i, b"f%d" % i,
-                             extra=b"").replace(b"tag=h1", b"tag=k1"), LINE)
-        s.close()
-        muted_source_heard_again()
-        idle_connections_let_go()
-        time.sleep(3)
-        if not os.path.exists("/proc/%d" % pid):
-            raise Failure("the program ended")
+        except OSError:
+            pass  # larger than a datagram can be
+        time.sleep(0.05)
+    # A flood: 2,000 INVITEs in 2 s, then a CANCEL for each, so none of them holds the line.
+    flood = [invite(b"flood-%d@127.0.0.1" % i, port=5095, branch=b"z9hG4bK-f%d" % i) for i in range(2000)]
+    started = time.time()
+    for i, m in enumerate(flood):
+        s.sendto(m, LINE)
+        if i % 100 == 99:
+            time.sleep(max(0, started + (i + 1) / 1000 - time.time()))
+    for i in range(2000):
+        s.sendto(request(b"CANCEL", b"flood-%d@127.0.0.1" % i, b"f%d" % i,
+                         extra=b"").replace(b"tag=h1", b"tag=k1"), LINE)
+    s.close()
+    muted_source_heard_again()
+    idle_connections_let_go()
+    time.sleep(3)
+    if not os.path.exists("/proc/%d" % pid):
+        raise Failure("the program ended")
 
-        deadline = time.time() + 90
-        while True:
-            try:
-                call_answered(caller, timeout=15)
-                break
-            except Failure:
-                if time.time() > deadline:
-                    raise Failure("no call answered after the hostile messages")
-                caller.command("hangup")
-                time.sleep(1)
-        time.sleep(3)
-        calls = open(os.path.join(program, "calls.txt"), "rb").read() if os.path.exists(
-            os.path.join(program, "calls.txt")) else b""
-        for line in calls.split(b"\n"):
-            if line.startswith(FORGED):
-                raise Failure("calls.txt holds a forged line: %r" % line)
-        new_outside = (files_under(home) - files_under(program)) - outside0
-        new_outside = {f for f in new_outside if "/.cache/" not in f and "/.local/share/" not in f}
-        if new_outside:
-            raise Failure("files outside the program folder: %s" % sorted(new_outside)[:10])
-        rss1, fds1 = rss_kb(pid), fds(pid)
-        print("memory %d -> %d kB, descriptors %d -> %d" % (rss0, rss1, fds0, fds1), flush=True)
-        if rss1 > rss0 * 1.1 or fds1 > fds0 * 1.1:
-            raise Failure("memory %d -> %d kB, descriptors %d -> %d" % (rss0, rss1, fds0, fds1))
-        return 0
-    except Failure as e:
-        print("FAIL:", e, flush=True)
-        return 1
-    finally:
-        procs.close()
+    deadline = time.time() + 90
+    while True:
+        try:
+            call_answered(caller, timeout=15)
+            break
+        except Failure:
+            if time.time() > deadline:
+                raise Failure("no call answered after the hostile messages")
+            caller.command("hangup")
+            time.sleep(1)
+    time.sleep(3)
+    calls = open(os.path.join(program, "calls.txt"), "rb").read() if os.path.exists(
+        os.path.join(program, "calls.txt")) else b""
+    for line in calls.split(b"\n"):
+        if line.startswith(FORGED):
+            raise Failure("calls.txt holds a forged line: %r" % line)
+    new_outside = (files_under(home) - files_under(program)) - outside0
+    new_outside = {f for f in new_outside if "/.cache/" not in f and "/.local/share/" not in f}
+    if new_outside:
+        raise Failure("files outside the program folder: %s" % sorted(new_outside)[:10])
+    rss1, fds1 = rss_kb(pid), fds(pid)
+    print("memory %d -> %d kB, descriptors %d -> %d" % (rss0, rss1, fds0, fds1), flush=True)
+    if rss1 > rss0 * 1.1 or fds1 > fds0 * 1.1:
+        raise Failure("memory %d -> %d kB, descriptors %d -> %d" % (rss0, rss1, fds0, fds1))
+    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main))

@@ -10,19 +10,13 @@ Every step checks that the program is still running afterwards. Prints one line 
 all went well, 3 when a call was not answered by a program that still runs, else 1."""
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Baresip, Failure, Processes, mono_ms, tone, write_wav  # noqa: E402
+from harness import Failure, alice, alive, mono_ms, run, tone, window_shown, write_wav  # noqa: E402
 
 RING_PERIOD_MS = 3000
-
-
-def window_shown(name):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True)
-    return r.returncode == 0 and r.stdout.strip() != b""
 
 
 def wait_for(predicate, seconds, what):
@@ -33,70 +27,51 @@ def wait_for(predicate, seconds, what):
         time.sleep(0.1)
 
 
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    # A zombie is a program that has ended.
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().split(") ", 1)[1][0] != "Z"
-
-
 def hang_up(caller):
     caller.command("hangup")
     caller.expect("CALL_CLOSED", timeout=10)
 
 
-def main():
+def main(procs):
     folder, uri, pid, rings, steps = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:]
     os.makedirs(folder, exist_ok=True)
     source = os.path.join(folder, "caller.wav")
     write_wav(source, tone(440, 1000) * 240)
-    procs = Processes()
-    try:
-        caller = Baresip(procs, os.path.join(folder, "baresip"), 5080, 4444,
-                         '"Alice Caller" <sip:5551234@127.0.0.1>;regint=0;audio_codecs=PCMU', source,
-                         quit_after=300)
-        for n, step in enumerate(steps, 1):
-            kind, _, arg = step.partition(":")
-            caller.command("dial", uri)
-            caller.expect("CALL_RINGING", timeout=10)
-            ringing = mono_ms()
-            try:
-                caller.expect("CALL_ESTABLISHED", timeout=rings * RING_PERIOD_MS / 1000 + 10)
-            except Failure as e:
-                print("FAIL: call %d (%s) was not answered: %s" % (n, step, e), flush=True)
-                return 3 if alive(pid) else 1
-            waited = mono_ms() - ringing
-            if kind == "answered-hangup":
-                time.sleep(int(arg) / 1000)
-                hang_up(caller)
-            elif kind == "waiting-hangup":
-                wait_for(lambda: window_shown("^Caller Waiting$"), 60, "caller-waiting window")
-                hang_up(caller)
-                # The call ends at the program's side too: the window goes.
-                wait_for(lambda: not window_shown("^Caller Waiting$"), 5, "caller-waiting window closed")
-            elif kind == "answered-on-rings":
-                # Ring 1 comes at once, ring n after (n - 1) periods; the answer follows the ring.
-                latest = (rings - 1) * RING_PERIOD_MS + 1500
-                if waited > latest:
-                    raise Failure("call %d answered %d ms after it rang, not on ring %d" % (n, waited, rings))
-                hang_up(caller)
-            else:
-                raise Failure("unknown step " + step)
-            # A crash at the hang-up shows within moments; give the program a moment to have it.
-            time.sleep(1.0)
-            if not alive(pid):
-                raise Failure("the program ended after call %d (%s)" % (n, step))
-            print("call %d %s: answered after %d ms, program running" % (n, step, waited), flush=True)
-        return 0
-    except Failure as e:
-        print("FAIL:", e, flush=True)
-        return 1
-    finally:
-        procs.close()
+    caller = alice(procs, folder, source, quit_after=300)
+    for n, step in enumerate(steps, 1):
+        kind, _, arg = step.partition(":")
+        caller.command("dial", uri)
+        caller.expect("CALL_RINGING", timeout=10)
+        ringing = mono_ms()
+        try:
+            caller.expect("CALL_ESTABLISHED", timeout=rings * RING_PERIOD_MS / 1000 + 10)
+        except Failure as e:
+            print("FAIL: call %d (%s) was not answered: %s" % (n, step, e), flush=True)
+            return 3 if alive(pid) else 1
+        waited = mono_ms() - ringing
+        if kind == "answered-hangup":
+            time.sleep(int(arg) / 1000)
+            hang_up(caller)
+        elif kind == "waiting-hangup":
+            wait_for(lambda: window_shown("^Caller Waiting$"), 60, "caller-waiting window")
+            hang_up(caller)
+            # The call ends at the program's side too: the window goes.
+            wait_for(lambda: not window_shown("^Caller Waiting$"), 5, "caller-waiting window closed")
+        elif kind == "answered-on-rings":
+            # Ring 1 comes at once, ring n after (n - 1) periods; the answer follows the ring.
+            latest = (rings - 1) * RING_PERIOD_MS + 1500
+            if waited > latest:
+                raise Failure("call %d answered %d ms after it rang, not on ring %d" % (n, waited, rings))
+            hang_up(caller)
+        else:
+            raise Failure("unknown step " + step)
+        # A crash at the hang-up shows within moments; give the program a moment to have it.
+        time.sleep(1.0)
+        if not alive(pid):
+            raise Failure("the program ended after call %d (%s)" % (n, step))
+        print("call %d %s: answered after %d ms, program running" % (n, step, waited), flush=True)
+    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main))
