@@ -121,7 +121,9 @@ for round in $(seq "$rounds"); do
       "$prog/orvanto-call" --withheld --rings 3 --ring-interval 1 --key 4:0123# --key 13:1 --talk 17:"$scratch/voice.wav" \
         >"$scratch/call.log" 2>&1 &
       call=$!
-      recording() { ls -t "$prog" | grep -m1 '^1-.*-0123\.wav$'; }
+      # Messages of earlier rounds are there already: the one recorded now is the new name.
+      earlier=$(ls "$prog" | grep '^1-.*-0123\.wav$' || true)
+      recording() { ls -t "$prog" | grep '^1-.*-0123\.wav$' | grep -vxF -e "$earlier" | head -1 | grep .; }
       e2e_wait_for 600 recording >/dev/null || fail "round $round: no message started"
       recorded=$(recording)
       began=$(date +%s%3N)
