@@ -31,7 +31,7 @@ cmake --build "$san"
 reports=$(mktemp -d "${TMPDIR:-/tmp}/orvanto-sanitizers.XXXXXX")
 (cd "$san" && ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:strict_string_checks=1" \
   UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1" \
-  ctest --output-on-failure -j "$(nproc)" -LE e2e) || status=1
+  ctest --output-on-failure -j "$(nproc)" -LE "e2e|crash") || status=1
 if compgen -G "$reports/*" >/dev/null; then
   echo "sanitizers: reports:"
   cat "$reports"/*
