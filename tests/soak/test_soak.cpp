@@ -20,6 +20,20 @@ using platform::line::SimulatedLine;
 
 namespace {
 
+// AddressSanitizer keeps freed memory in quarantine, so the resident size grows without a leak; its
+// leak checker stands in for the memory check there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeMeansLeaks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSizeMeansLeaks = false;
+#else
+constexpr bool kResidentSizeMeansLeaks = true;
+#endif
+#else
+constexpr bool kResidentSizeMeansLeaks = true;
+#endif
+
 // Seconds after the answer on the shipped prompts: the greeting and the request for a number end
 // at about 4.4 s, the read-back at 12 s, the please-wait music until 31.5 s, "nobody available"
 // until 36.5 s, then ten seconds to press 1 for a message.
@@ -210,7 +224,9 @@ TEST_F(Soak, AThousandCallsInARowEachEndInStandbyWithMemoryFilesAndTimersFlat)
     EXPECT_EQ(endTimers, warmTimers);
     // 900 calls add two log lines each to the call list the window shows; anything beyond a few
     // megabytes is a leak.
-    EXPECT_LT(end.residentKb - warm.residentKb, 8 * 1024);
+    if (kResidentSizeMeansLeaks) {
+        EXPECT_LT(end.residentKb - warm.residentKb, 8 * 1024);
+    }
     EXPECT_GT(platform::Files::readLines(f.folder.file("calls.txt")).size(), 1000);
 }
 
