@@ -8,21 +8,21 @@
 
 namespace platform::line {
 
-namespace {
 QString pcmToBase64(const PcmSound& s)
 {
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(s.samples.data()), qsizetype(s.samples.size() * 2)).toBase64());
 }
+
 PcmSound pcmFromBase64(const QString& text)
 {
     const QByteArray raw = QByteArray::fromBase64(text.toLatin1());
     PcmSound s;
     s.samples.resize(size_t(raw.size() / 2));
-    std::memcpy(s.samples.data(), raw.constData(), s.samples.size() * 2);
+    if (!s.samples.empty()) // an empty vector's data() may be null, which memcpy must never get
+        std::memcpy(s.samples.data(), raw.constData(), s.samples.size() * 2);
     return s;
 }
-} // namespace
 
 QJsonObject CallScript::toJson() const
 {

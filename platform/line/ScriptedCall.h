@@ -48,6 +48,10 @@ struct CallRequestLimits {
     static constexpr qint64 kMaxAtMs = 3'600'000; // the latest second of a key, talk or hang-up
 };
 
+// Line PCM sent as base64 text; an odd last byte is dropped.
+QString pcmToBase64(const PcmSound& s);
+PcmSound pcmFromBase64(const QString& text);
+
 // One request line of the companion command ({"call": <CallScript>}, without its newline) as the
 // call it asks for, within CallRequestLimits; nothing, and the reason in *refusal, otherwise.
 std::optional<CallScript> parseCallRequest(const QByteArray& line, QString* refusal);

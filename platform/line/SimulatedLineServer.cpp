@@ -246,9 +246,7 @@ void SimulatedLineServer::callFinished()
 {
     if (m_call && m_call->placed()) {
         const PcmSound heard = m_line.heardByCaller();
-        send({{"heard", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(heard.samples.data()),
-                                                       qsizetype(heard.samples.size() * 2))
-                                                .toBase64())}});
+        send({{"heard", pcmToBase64(heard)}});
         send({{"end", "call over"}});
     } else {
         send({{"end", "busy"}});

@@ -10,7 +10,6 @@
 #include <QLocalSocket>
 #include <QRegularExpression>
 
-#include <cstring>
 
 #include <cstdio>
 
@@ -130,10 +129,7 @@ int main(int argc, char** argv)
                 std::printf("[%6.1f s] %s\n", since.elapsed() / 1000.0, qPrintable(m["event"].toString()));
                 std::fflush(stdout);
             } else if (m.contains("heard") && p.isSet("save")) {
-                const QByteArray raw = QByteArray::fromBase64(m["heard"].toString().toLatin1());
-                PcmSound heard;
-                heard.samples.resize(size_t(raw.size() / 2));
-                std::memcpy(heard.samples.data(), raw.constData(), heard.samples.size() * 2);
+                const PcmSound heard = pcmFromBase64(m["heard"].toString());
                 if (!WavFile::write(p.value("save"), heard))
                     fail("could not write " + p.value("save"));
             } else if (m.contains("end")) {
