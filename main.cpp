@@ -5,14 +5,14 @@
 #include "platform/QtDialogs.h"
 #include "platform/RealClock.h"
 #include "shell/SingleInstance.h"
-#include "shell/core/SettingsStore.h"
-#include "shell/core/mod_marrowby.h"
+#include "settings/SettingsStore.h"
+#include "settings/SystemUtilities.h"
 #include "platform/line/SimulatedLine.h"
 #include "platform/line/SimulatedLineServer.h"
 #include "platform/sip/SipLineProvider.h"
 #include "platform/modem/ModemLineProvider.h"
 #include "shell/Program.h"
-#include "shell/frm_splash.h"
+#include "shell/SplashWindow.h"
 #include "platform/inet/QtHttpTransport.h"
 #include "platform/tray/QtTrayShell.h"
 #include "platform/web/XdgDesktopShell.h"
@@ -67,8 +67,8 @@ int main(int argc, char** argv)
     platform::QtDialogs dialogs;
     platform::LinuxRegistry registry = platform::LinuxRegistry::forCurrentUser();
     platform::LinuxSystemInfo system;
-    shell::SettingsStore store;
-    shell::mod_marrowby marrowby(clock, system, registry);
+    settings::SettingsStore store;
+    settings::SystemUtilities marrowby(clock, system, registry);
     shell::SingleInstance instance;
     platform::DBusDdeSource dde;
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     platform::inet::QtHttpTransport http;
     platform::web::XdgDesktopShell desktop;
     shell::Program program(context, {&simulated, &sip, &modems}, {}, {&trayShell, &http, &desktop, QDir::homePath()});
-    shell::frm_main& mainWindow = program.mainWindow();
+    shell::MainWindow& mainWindow = program.mainWindow();
     dialogs.setParent(&mainWindow);
 
     // Ending politely (kill, Ctrl+C, the terminal or the session going) runs the shut-down path: the
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, [&mainWindow](QSessionManager&) {
         mainWindow.endSession();
     });
-    shell::frm_splash splash(clock, instance, programFolder, [&] {
+    shell::SplashWindow splash(clock, instance, programFolder, [&] {
         mainWindow.openDdeSource(dde);
         mainWindow.loadAndShow();
     }, endProcess);

@@ -1,8 +1,8 @@
 // Measures the CPU time the process spends while it waits 10 s in the program's wait loop
-// (waitseconds on the real clock, with a one-second timer ticking as in a call).
+// (waitSeconds on the real clock, with a one-second timer ticking as in a call).
 #include "platform/RealClock.h"
 #include "platform/Timer.h"
-#include "shell/core/mod_marrowby.h"
+#include "settings/SystemUtilities.h"
 #include "platform/LinuxRegistry.h"
 #include "platform/LinuxSystemInfo.h"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     platform::RealClock clock;
     platform::LinuxSystemInfo system;
     auto registry = platform::LinuxRegistry::forCurrentUser();
-    shell::mod_marrowby util(clock, system, registry);
+    settings::SystemUtilities util(clock, system, registry);
     int ticks = 0;
     platform::Timer timer1(clock, [&] { ++ticks; });
     timer1.setInterval(1000);
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 
     const double cpuBefore = cpuSeconds();
     const qint64 wallBefore = clock.elapsedMs();
-    util.waitseconds(seconds);
+    util.waitSeconds(seconds);
     const double cpu = cpuSeconds() - cpuBefore;
     const double wall = double(clock.elapsedMs() - wallBefore) / 1000.0;
     std::printf("waited %.3f s wall, %.4f s CPU (%.4f %% of wall), %d timer ticks\n", wall, cpu, 100.0 * cpu / wall, ticks);

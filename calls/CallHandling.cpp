@@ -76,7 +76,7 @@ void CallHandling::standby()
 
     if (line.DeviceActive())
         line.setDeviceActive(false);
-    m_marrowby.waitseconds(1);
+    m_marrowby.waitSeconds(1);
     // A re-arm inside that second may have opened it already.
     if (!line.DeviceActive())
         line.setDeviceActive(true);

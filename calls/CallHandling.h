@@ -5,7 +5,7 @@
 #include "calls/LineSetup.h"
 #include "calls/StatusLamps.h"
 #include "platform/Timer.h"
-#include "shell/core/mod_marrowby.h"
+#include "settings/SystemUtilities.h"
 
 namespace calls {
 
@@ -17,8 +17,8 @@ public:
     struct Deps {
         platform::line::LineControls& controls;
         character::Sayer& sayer;
-        shell::SettingsStore& settings;
-        shell::mod_marrowby& marrowby;
+        settings::SettingsStore& settings;
+        settings::SystemUtilities& marrowby;
         platform::Dialogs& dialogs;
         platform::Clock& clock;
     };
@@ -48,7 +48,7 @@ private:
     void hangUpIfActive();
 
     platform::line::LineControls& m_controls;
-    shell::mod_marrowby& m_marrowby;
+    settings::SystemUtilities& m_marrowby;
     StatusLamps m_lamps;
     CallHooks m_hooks;
     CallState m_state;

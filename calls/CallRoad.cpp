@@ -9,7 +9,7 @@ namespace calls {
 using platform::Files;
 using platform::MsgButtons;
 using platform::MsgIcon;
-namespace keys = shell::keys;
+namespace keys = settings::keys;
 
 namespace {
 const QString kOurOwnName = QString::fromLatin1(platform::line::kThisApplication);
@@ -414,7 +414,7 @@ void CallRoad::showPickup()
 {
     m_records.closePopup();
     if (!m_pickup) {
-        m_pickup = new frm_pickup(inFolder(QStringLiteral("skin/orvanto.png")), [this] { pickupClicked(); });
+        m_pickup = new CallerWaitingWindow(inFolder(QStringLiteral("skin/orvanto.png")), [this] { pickupClicked(); });
         m_pickup->show();
     }
 }
@@ -423,7 +423,7 @@ void CallRoad::closePickup()
 {
     if (!m_pickup)
         return;
-    frm_pickup* window = m_pickup.data();
+    CallerWaitingWindow* window = m_pickup.data();
     m_pickup = nullptr;
     window->hide();
     // It may be closing from inside its own click.

@@ -2,7 +2,7 @@
 
 #include "calls/CallHandling.h"
 #include "calls/CallRecords.h"
-#include "calls/frm_pickup.h"
+#include "calls/CallerWaitingWindow.h"
 
 #include <QPointer>
 
@@ -31,7 +31,7 @@ public:
         CallHandling& calls;
         CallRecords& records;
         character::Sayer& sayer;
-        shell::SettingsStore& settings;
+        settings::SettingsStore& settings;
         platform::Dialogs& dialogs;
         platform::Clock& clock;
         QString programFolder;
@@ -54,7 +54,7 @@ public:
     void leavemessage();
 
     // The caller-waiting window while it is up.
-    frm_pickup* pickup() const { return m_pickup.data(); }
+    CallerWaitingWindow* pickup() const { return m_pickup.data(); }
     void closePickup();
 
 private:
@@ -73,17 +73,17 @@ private:
     void endOfEntry();
     void showPickup();
     void pickupClicked();
-    bool isOn(const shell::keys::Key& key) const;
+    bool isOn(const settings::keys::Key& key) const;
 
     CallHandling& m_calls;
     CallRecords& m_records;
     character::Sayer& m_sayer;
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     platform::Dialogs& m_dialogs;
     platform::Clock& m_clock;
     QString m_folder;
     CallRoadHooks m_hooks;
-    QPointer<frm_pickup> m_pickup;
+    QPointer<CallerWaitingWindow> m_pickup;
     QString m_heldMessage; // the new-message file reserved for the recording under way
 };
 

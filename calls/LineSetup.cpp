@@ -5,7 +5,7 @@
 namespace calls {
 
 LineSetup::LineSetup(platform::line::LineControls& controls, QComboBox* ComboDevice, character::Sayer& sayer,
-                     shell::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks)
+                     settings::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks)
     : m_controls(controls), m_box(ComboDevice), m_sayer(sayer), m_settings(settings), m_dialogs(dialogs),
       m_hooks(hooks)
 {
@@ -42,11 +42,11 @@ void LineSetup::ComboDevice_Click(int index)
                                "modem or that it is not 100% TAPI compliant, or you need to download the latest "
                                "drivers or that you simply need to re boot your computer."),
                 platform::MsgIcon::Critical, platform::MsgButtons::Ok, platform::Dialogs::applicationTitle());
-            m_settings.remove(QString::fromLatin1(shell::keys::kApp), QString::fromLatin1(shell::keys::modem.section),
-                              QString::fromLatin1(shell::keys::modem.name));
-            m_settings.remove(QString::fromLatin1(shell::keys::kApp),
-                              QString::fromLatin1(shell::keys::modemname.section),
-                              QString::fromLatin1(shell::keys::modemname.name));
+            m_settings.remove(QString::fromLatin1(settings::keys::kApp), QString::fromLatin1(settings::keys::modem.section),
+                              QString::fromLatin1(settings::keys::modem.name));
+            m_settings.remove(QString::fromLatin1(settings::keys::kApp),
+                              QString::fromLatin1(settings::keys::modemname.section),
+                              QString::fromLatin1(settings::keys::modemname.name));
             if (m_hooks.endProcess)
                 m_hooks.endProcess();
             return;
@@ -55,8 +55,8 @@ void LineSetup::ComboDevice_Click(int index)
     line.setDeviceID(index);
     if (m_box)
         m_box->setCurrentIndex(line.DeviceID());
-    m_settings.set(shell::keys::modem, QString::number(line.DeviceID()));
-    m_settings.set(shell::keys::modemname, line.DeviceName());
+    m_settings.set(settings::keys::modem, QString::number(line.DeviceID()));
+    m_settings.set(settings::keys::modemname, line.DeviceName());
     Command1_Click();
     if (line.DeviceActive()) {
         m_sayer.say(QStringLiteral("The modem you selected, is okay!"));

@@ -4,7 +4,7 @@
 #include "character/Say.h"
 #include "platform/Dialogs.h"
 #include "platform/line/LineControls.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 class QComboBox;
 
@@ -14,7 +14,7 @@ namespace calls {
 class LineSetup {
 public:
     LineSetup(platform::line::LineControls& controls, QComboBox* ComboDevice, character::Sayer& sayer,
-              shell::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks);
+              settings::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks);
 
     // Device 0 selected, the device names listed in device order, the box showing its initial text.
     void fillDeviceList();
@@ -33,7 +33,7 @@ private:
     platform::line::LineControls& m_controls;
     QComboBox* m_box;
     character::Sayer& m_sayer;
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     platform::Dialogs& m_dialogs;
     const CallHooks& m_hooks;
     long m_openResult = 0; // of START's open

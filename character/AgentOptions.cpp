@@ -17,7 +17,7 @@ const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 } // namespace
 
-AgentOptions::AgentOptions(CharacterState& state, shell::SettingsStore& settings, Sayer& sayer, CharacterLoader& loader,
+AgentOptions::AgentOptions(CharacterState& state, settings::SettingsStore& settings, Sayer& sayer, CharacterLoader& loader,
                            platform::Dialogs& dialogs, const AgentTabControls& controls)
     : m_state(state), m_settings(settings), m_sayer(sayer), m_loader(loader), m_dialogs(dialogs), m_controls(controls)
 {
@@ -71,14 +71,14 @@ void AgentOptions::applyTexts()
 
 void AgentOptions::restoreOptions()
 {
-    if (m_settings.get(shell::keys::noagent) == kTrue && m_controls.chk_noagent)
+    if (m_settings.get(settings::keys::noagent) == kTrue && m_controls.chk_noagent)
         m_controls.chk_noagent->setChecked(true);
-    if (m_settings.get(shell::keys::charhide) == kTrue && m_controls.chk_hide)
+    if (m_settings.get(settings::keys::charhide) == kTrue && m_controls.chk_hide)
         m_controls.chk_hide->setChecked(true);
-    if (m_settings.get(shell::keys::balloon) == kTrue && m_controls.chk_balloon)
+    if (m_settings.get(settings::keys::balloon) == kTrue && m_controls.chk_balloon)
         m_controls.chk_balloon->setChecked(true);
     if (m_controls.txt_vol)
-        m_controls.txt_vol->setText(m_settings.get(shell::keys::vol));
+        m_controls.txt_vol->setText(m_settings.get(settings::keys::vol));
 }
 
 void AgentOptions::pointFileList(const QString& folder)
@@ -94,24 +94,24 @@ void AgentOptions::pointFileList(const QString& folder)
 void AgentOptions::chk_noagent_Click()
 {
     if (m_controls.chk_noagent->isChecked()) {
-        m_settings.set(shell::keys::noagent, kTrue);
-        m_state.agent.unload(m_settings.get(shell::keys::character));
+        m_settings.set(settings::keys::noagent, kTrue);
+        m_state.agent.unload(m_settings.get(settings::keys::character));
     } else {
-        m_settings.set(shell::keys::noagent, kFalse);
-        m_loader.load(m_settings.get(shell::keys::character));
+        m_settings.set(settings::keys::noagent, kFalse);
+        m_loader.load(m_settings.get(settings::keys::character));
     }
 }
 
 void AgentOptions::chk_balloon_Click()
 {
-    m_settings.set(shell::keys::balloon, m_controls.chk_balloon->isChecked() ? kTrue : kFalse);
+    m_settings.set(settings::keys::balloon, m_controls.chk_balloon->isChecked() ? kTrue : kFalse);
     m_sayer.say(QStringLiteral("Okay!"));
 }
 
 void AgentOptions::chk_effects_Click()
 {
     const bool on = m_controls.chk_effects->isChecked();
-    m_settings.set(shell::keys::effects, on ? kTrue : kFalse);
+    m_settings.set(settings::keys::effects, on ? kTrue : kFalse);
     if (platform::AgentCharacter* c = m_state.live())
         c->setSoundEffectsOn(on);
 }
@@ -119,9 +119,9 @@ void AgentOptions::chk_effects_Click()
 void AgentOptions::chk_hide_Click()
 {
     if (m_controls.chk_hide->isChecked()) {
-        m_settings.set(shell::keys::charhide, kTrue);
+        m_settings.set(settings::keys::charhide, kTrue);
     } else {
-        m_settings.set(shell::keys::charhide, kFalse);
+        m_settings.set(settings::keys::charhide, kFalse);
         m_sayer.say(QStringLiteral("Okay!"));
     }
 }
@@ -159,7 +159,7 @@ void AgentOptions::stepVolume(int delta)
     if (delta < 0 ? !(n > 1) : !(n < 10))
         return;
     box->setText(QString::number(n + delta));
-    m_settings.set(shell::keys::vol, box->text());
+    m_settings.set(settings::keys::vol, box->text());
     if (platform::AgentCharacter* c = m_state.live())
         c->Stop();
     m_sayer.say(box->text());
@@ -178,7 +178,7 @@ QString AgentOptions::chosenFileName() const
 
 void AgentOptions::Command27_Click()
 {
-    if (m_settings.get(shell::keys::noagent) == kTrue) {
+    if (m_settings.get(settings::keys::noagent) == kTrue) {
         m_dialogs.messageBox(QStringLiteral("You have disable the MsAgent character. Please enable the character before "
                                             "trying to load a new one"),
                              platform::MsgIcon::Information, platform::MsgButtons::Ok);
@@ -191,9 +191,9 @@ void AgentOptions::Command27_Click()
     }
     const qsizetype dot = file.indexOf(QLatin1Char('.'));
     const QString name = dot < 0 ? file : file.left(dot);
-    m_state.agent.unload(m_settings.get(shell::keys::character));
-    m_settings.set(shell::keys::character, name);
-    m_loader.load(m_settings.get(shell::keys::character));
+    m_state.agent.unload(m_settings.get(settings::keys::character));
+    m_settings.set(settings::keys::character, name);
+    m_loader.load(m_settings.get(settings::keys::character));
     m_sayer.say(QStringLiteral("Welcome to Orvanto!"));
 }
 

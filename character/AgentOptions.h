@@ -5,7 +5,7 @@
 #include "character/CharacterState.h"
 #include "character/Say.h"
 #include "platform/Dialogs.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QObject>
 
@@ -14,7 +14,7 @@ namespace character {
 // The Agent tab: the four switches, the volume stepper and loading another character file.
 class AgentOptions {
 public:
-    AgentOptions(CharacterState& state, shell::SettingsStore& settings, Sayer& sayer, CharacterLoader& loader,
+    AgentOptions(CharacterState& state, settings::SettingsStore& settings, Sayer& sayer, CharacterLoader& loader,
                  platform::Dialogs& dialogs, const AgentTabControls& controls);
     ~AgentOptions();
 
@@ -42,7 +42,7 @@ private:
     QString chosenFileName() const;
 
     CharacterState& m_state;
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     Sayer& m_sayer;
     CharacterLoader& m_loader;
     platform::Dialogs& m_dialogs;

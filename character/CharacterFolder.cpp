@@ -7,11 +7,11 @@
 
 namespace character {
 
-QString CharacterFolder::path(const QString& windowsdir)
+QString CharacterFolder::path(const QString& systemFolder)
 {
-    if (windowsdir.isEmpty())
+    if (systemFolder.isEmpty())
         return {};
-    return windowsdir + QStringLiteral("/msagent/chars");
+    return systemFolder + QStringLiteral("/msagent/chars");
 }
 
 int CharacterFolder::seed(const QString& programFolder, const QString& characterFolder)

@@ -9,7 +9,7 @@ namespace character {
 class CharacterFolder {
 public:
     // Empty when the system folder is unknown.
-    static QString path(const QString& windowsdir);
+    static QString path(const QString& systemFolder);
     // Copies every shipped *.acs that the character folder lacks (whatever its case); returns how many.
     static int seed(const QString& programFolder, const QString& characterFolder);
 };

@@ -4,7 +4,7 @@
 
 namespace character {
 
-CharacterLoader::CharacterLoader(CharacterState& state, shell::SettingsStore& settings, Placement& placement,
+CharacterLoader::CharacterLoader(CharacterState& state, settings::SettingsStore& settings, Placement& placement,
                                  const AgentTabControls& controls)
     : m_state(state), m_settings(settings), m_placement(placement), m_controls(controls)
 {
@@ -26,7 +26,7 @@ void CharacterLoader::loadUpToShow(const QString& name)
                       QStringLiteral("(Introduction | Introduce)"), true, true);
         c->addCommand(QStringLiteral("exit"), QStringLiteral("Exit Orvanto"), QStringLiteral("[Exit] Orvanto"), true, true);
     }
-    if (m_settings.get(shell::keys::effects) == QLatin1String("True")) {
+    if (m_settings.get(settings::keys::effects) == QLatin1String("True")) {
         // Ticking the box runs its handler only when it was clear.
         if (m_controls.chk_effects)
             m_controls.chk_effects->setChecked(true);

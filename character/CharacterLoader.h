@@ -3,7 +3,7 @@
 #include "character/AgentTabControls.h"
 #include "character/CharacterState.h"
 #include "character/Placement.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace character {
 
@@ -11,7 +11,7 @@ namespace character {
 // effects, show it and park it beside the main window.
 class CharacterLoader {
 public:
-    CharacterLoader(CharacterState& state, shell::SettingsStore& settings, Placement& placement,
+    CharacterLoader(CharacterState& state, settings::SettingsStore& settings, Placement& placement,
                     const AgentTabControls& controls);
 
     void load(const QString& name);
@@ -20,7 +20,7 @@ public:
 
 private:
     CharacterState& m_state;
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     Placement& m_placement;
     const AgentTabControls& m_controls;
 };

@@ -7,9 +7,9 @@ namespace character {
 
 namespace {
 
-QString folderOf(shell::mod_marrowby& marrowby, const QString& programFolder)
+QString folderOf(settings::SystemUtilities& marrowby, const QString& programFolder)
 {
-    const QString folder = CharacterFolder::path(marrowby.windowsdir());
+    const QString folder = CharacterFolder::path(marrowby.systemFolder());
     CharacterFolder::seed(programFolder, folder);
     return folder;
 }

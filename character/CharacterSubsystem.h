@@ -11,8 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/character/Agent.h"
-#include "shell/core/SettingsStore.h"
-#include "shell/core/mod_marrowby.h"
+#include "settings/SettingsStore.h"
+#include "settings/SystemUtilities.h"
 
 #include <functional>
 #include <memory>
@@ -27,8 +27,8 @@ class CharacterSubsystem {
 public:
     struct Deps {
         platform::Clock& clock;
-        shell::SettingsStore& settings;
-        shell::mod_marrowby& marrowby;
+        settings::SettingsStore& settings;
+        settings::SystemUtilities& marrowby;
         platform::Dialogs& dialogs;
         QWidget* mainWindow;       // geniemove reads its geometry
         AgentTabControls controls; // the Agent tab's widgets

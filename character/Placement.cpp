@@ -7,7 +7,7 @@
 
 namespace character {
 
-Placement::Placement(CharacterState& state, shell::SettingsStore& settings, QWidget* mainWindow,
+Placement::Placement(CharacterState& state, settings::SettingsStore& settings, QWidget* mainWindow,
                      std::function<ScreenMetrics()> metrics)
     : m_state(state), m_settings(settings), m_window(mainWindow), m_metrics(std::move(metrics))
 {
@@ -42,7 +42,7 @@ QPoint Placement::place(float L, float T, float W, float H, int cw, int ch, cons
 
 void Placement::geniemove()
 {
-    if (m_settings.get(shell::keys::noagent) == QLatin1String("True"))
+    if (m_settings.get(settings::keys::noagent) == QLatin1String("True"))
         return;
     platform::AgentCharacter* c = m_state.live();
     if (!c || !m_window)

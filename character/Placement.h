@@ -1,7 +1,7 @@
 #pragma once
 
 #include "character/CharacterState.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QPoint>
 
@@ -22,7 +22,7 @@ struct ScreenMetrics {
 class Placement {
 public:
     // metrics: null reads the main window's screen (twips per pixel = 1440 / logical DPI).
-    Placement(CharacterState& state, shell::SettingsStore& settings, QWidget* mainWindow,
+    Placement(CharacterState& state, settings::SettingsStore& settings, QWidget* mainWindow,
               std::function<ScreenMetrics()> metrics = {});
 
     void geniemove();
@@ -34,7 +34,7 @@ public:
 
 private:
     CharacterState& m_state;
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     QWidget* m_window;
     std::function<ScreenMetrics()> m_metrics;
 };

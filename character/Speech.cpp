@@ -2,7 +2,7 @@
 
 namespace character {
 
-Speech::Speech(CharacterState& state, shell::SettingsStore& settings, platform::Clock& clock)
+Speech::Speech(CharacterState& state, settings::SettingsStore& settings, platform::Clock& clock)
     : m_state(state), m_settings(settings), m_timer3(clock, [this] { timer3Tick(); })
 {
     m_timer3.setInterval(kTimer3Interval);
@@ -38,13 +38,13 @@ QString Speech::gestureName(int gesturecount)
 
 void Speech::say(const QString& text)
 {
-    if (m_settings.get(shell::keys::noagent) == QLatin1String("True"))
+    if (m_settings.get(settings::keys::noagent) == QLatin1String("True"))
         return;
     platform::AgentCharacter* c = m_state.live();
-    const bool balloon = m_settings.get(shell::keys::balloon) == QLatin1String("True");
+    const bool balloon = m_settings.get(settings::keys::balloon) == QLatin1String("True");
     if (c)
         c->setBalloonStyle(balloon ? kBalloonStyleOn : kBalloonStyleOff);
-    const QString tag = volumeTag(m_settings.get(shell::keys::vol));
+    const QString tag = volumeTag(m_settings.get(settings::keys::vol));
     if (c) {
         c->Stop();
         c->Show();
@@ -67,7 +67,7 @@ void Speech::say(const QString& text)
 
 void Speech::timer3Tick()
 {
-    if (m_settings.get(shell::keys::charhide) == QLatin1String("True"))
+    if (m_settings.get(settings::keys::charhide) == QLatin1String("True"))
         if (platform::AgentCharacter* c = m_state.live())
             c->Hide();
 }

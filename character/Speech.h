@@ -3,14 +3,14 @@
 #include "character/CharacterState.h"
 #include "character/Say.h"
 #include "platform/Timer.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace character {
 
 // say, and the idle timer Timer3 that hides the character ten seconds after the last sentence.
 class Speech final : public Sayer {
 public:
-    Speech(CharacterState& state, shell::SettingsStore& settings, platform::Clock& clock);
+    Speech(CharacterState& state, settings::SettingsStore& settings, platform::Clock& clock);
 
     void say(const QString& text) override;
     // The number of the volume tag for a stored vol ("10" is 65535); empty for anything else.
@@ -27,7 +27,7 @@ private:
     void timer3Tick();
 
     CharacterState& m_state;
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     platform::Timer m_timer3;
 };
 

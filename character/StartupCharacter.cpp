@@ -2,7 +2,7 @@
 
 namespace character {
 
-StartupCharacter::StartupCharacter(CharacterState& state, shell::SettingsStore& settings, CharacterLoader& loader,
+StartupCharacter::StartupCharacter(CharacterState& state, settings::SettingsStore& settings, CharacterLoader& loader,
                                    Placement& placement, platform::Clock& clock)
     : m_state(state), m_settings(settings), m_loader(loader), m_placement(placement), m_clock(clock)
 {
@@ -10,15 +10,15 @@ StartupCharacter::StartupCharacter(CharacterState& state, shell::SettingsStore& 
 
 void StartupCharacter::run()
 {
-    if (m_settings.get(shell::keys::noagent) != QLatin1String("False"))
+    if (m_settings.get(settings::keys::noagent) != QLatin1String("False"))
         return;
     QString name;
-    if (m_settings.get(shell::keys::zarlyused) == QLatin1String("0")) {
+    if (m_settings.get(settings::keys::zarlyused) == QLatin1String("0")) {
         name = QStringLiteral("Zarly");
-        m_settings.set(shell::keys::zarlyused, QStringLiteral("1"));
-        m_settings.set(shell::keys::character, QStringLiteral("Zarly"));
+        m_settings.set(settings::keys::zarlyused, QStringLiteral("1"));
+        m_settings.set(settings::keys::character, QStringLiteral("Zarly"));
     } else {
-        name = m_settings.get(shell::keys::character);
+        name = m_settings.get(settings::keys::character);
     }
     m_loader.loadUpToShow(name);
     m_state.requestdone = false;

@@ -4,7 +4,7 @@
 #include "character/CharacterState.h"
 #include "character/Placement.h"
 #include "platform/Clock.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace character {
 
@@ -12,7 +12,7 @@ namespace character {
 // "Alert", waiting for the character after each.
 class StartupCharacter {
 public:
-    StartupCharacter(CharacterState& state, shell::SettingsStore& settings, CharacterLoader& loader, Placement& placement,
+    StartupCharacter(CharacterState& state, settings::SettingsStore& settings, CharacterLoader& loader, Placement& placement,
                      platform::Clock& clock);
 
     void run();
@@ -26,7 +26,7 @@ private:
     void waitForCharacter();
 
     CharacterState& m_state;
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     CharacterLoader& m_loader;
     Placement& m_placement;
     platform::Clock& m_clock;

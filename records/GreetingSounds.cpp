@@ -2,11 +2,11 @@
 
 #include "platform/Files.h"
 #include "records/RecordFiles.h"
-#include "shell/core/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace records {
 
-GreetingSounds::GreetingSounds(platform::Dialogs& dialogs, character::Sayer& sayer, shell::SettingsStore& store,
+GreetingSounds::GreetingSounds(platform::Dialogs& dialogs, character::Sayer& sayer, settings::SettingsStore& store,
                                QString programFolder, std::array<GreetingRow, 7> rows,
                                std::function<void(const QString&)> playfile,
                                std::function<void(const QString&)> openNotes)
@@ -41,7 +41,7 @@ void GreetingSounds::change(int row)
                              platform::MsgIcon::Information, platform::MsgButtons::Ok, {});
         return;
     }
-    m_store.setAudio(shell::keys::kAudioKeys[size_t(row)], chosen);
+    m_store.setAudio(settings::keys::kAudioKeys[size_t(row)], chosen);
     if (QLineEdit* box = m_rows[size_t(row)].path)
         box->setText(chosen);
 }

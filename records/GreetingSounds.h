@@ -2,7 +2,7 @@
 
 #include "character/Say.h"
 #include "platform/Dialogs.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +23,7 @@ struct GreetingRow {
 // The Audio page: seven rows in the order of keys::kAudioKeys; Play previews, Change chooses and stores.
 class GreetingSounds {
 public:
-    GreetingSounds(platform::Dialogs& dialogs, character::Sayer& sayer, shell::SettingsStore& store,
+    GreetingSounds(platform::Dialogs& dialogs, character::Sayer& sayer, settings::SettingsStore& store,
                    QString programFolder, std::array<GreetingRow, 7> rows,
                    std::function<void(const QString&)> playfile, std::function<void(const QString&)> openNotes);
 
@@ -33,7 +33,7 @@ public:
 private:
     platform::Dialogs& m_dialogs;
     character::Sayer& m_sayer;
-    shell::SettingsStore& m_store;
+    settings::SettingsStore& m_store;
     QString m_folder;
     std::array<GreetingRow, 7> m_rows;
     std::function<void(const QString&)> m_playfile;

@@ -20,7 +20,7 @@ bool Playback::copyToTemp(const QString& message) const
 
 QString Playback::desktopFolder() const
 {
-    return platform::Files::resolve(platform::Files::join(m_d.windowsdir ? m_d.windowsdir() : QString(),
+    return platform::Files::resolve(platform::Files::join(m_d.systemFolder ? m_d.systemFolder() : QString(),
                                                           QStringLiteral("desktop")));
 }
 
@@ -109,7 +109,7 @@ void Playback::playOldMessage()
         const QString target =
             platform::Files::join(desktop, QStringLiteral("message%1.wav").arg(keptMessageNumber()));
         // A rename across file systems fails: copy, flush the copy to disk, and only then remove the message.
-        if (m_d.windowsdir && !m_d.windowsdir().isEmpty() && QFileInfo(desktop).isDir() && !QFileInfo::exists(target)) {
+        if (m_d.systemFolder && !m_d.systemFolder().isEmpty() && QFileInfo(desktop).isDir() && !QFileInfo::exists(target)) {
             gone = QFile::rename(*message, target);
             if (!gone && platform::Files::copyDurably(*message, target)) {
                 gone = QFile::remove(*message);

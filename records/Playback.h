@@ -23,7 +23,7 @@ public:
         Pictures& pictures;
         Counters& counters;
         std::function<void(const QString&)> playfile;
-        std::function<QString()> windowsdir;
+        std::function<QString()> systemFolder;
         std::function<bool()> isBusy; // the play busy flag (hourglass)
         std::function<void(bool)> setBusy;
         std::function<void()> resetNewCallCount; // newcallcount := 0

@@ -32,7 +32,7 @@ Records::Records(Deps deps, RecordsWidgets w)
       m_greetings(m_d.dialogs, m_d.sayer, m_d.store, m_d.programFolder, w.greetings,
                   [this](const QString& p) { playfile(p); }, m_d.openNotes),
       m_playback(Playback::Deps{m_d.dialogs, m_d.sayer, m_pictures, m_counters,
-                                [this](const QString& p) { playfile(p); }, m_d.windowsdir, m_d.isBusy, m_d.setBusy,
+                                [this](const QString& p) { playfile(p); }, m_d.systemFolder, m_d.isBusy, m_d.setBusy,
                                 m_d.resetNewCallCount, m_d.programFolder, &m_holds})
 {
     // The counters hold a 0 from the start, until they are first set.

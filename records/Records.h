@@ -12,7 +12,7 @@
 #include "records/MessageStore.h"
 #include "records/Pictures.h"
 #include "records/Playback.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -42,10 +42,10 @@ public:
         platform::Clock& clock;
         platform::Dialogs& dialogs;
         character::Sayer& sayer;
-        shell::SettingsStore& store;
+        settings::SettingsStore& store;
         platform::SoundOutput& sound;
         QString programFolder;
-        std::function<QString()> windowsdir;
+        std::function<QString()> systemFolder;
         std::function<bool()> isBusy; // the play busy flag (the main window's hourglass)
         std::function<void(bool)> setBusy;
         std::function<void()> resetNewCallCount; // calls::CallState::newcallcount := 0

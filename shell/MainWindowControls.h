@@ -115,7 +115,7 @@ struct PicturesPage {
 };
 
 // Tab 4, "Audio": seven rows, top to bottom morning, afternoon, evening, number, connect, nobody,
-// leavemessage (the order of keys::kAudioKeys).
+// leavemessage (the order of settings::keys::kAudioKeys).
 struct AudioRow {
     QLabel* caption = nullptr;
     QLineEdit* path = nullptr; // locked

@@ -30,15 +30,15 @@ OptionPages::OptionPages(MainWindowControls& controls, ShellContext& context, Ch
     QObject::connect(s1.chk_ansa, &QCheckBox::toggled, s1.chk_ansa, [this](bool on) { chk_ansa_Click(on); });
     QObject::connect(s1.chk_lww, &QCheckBox::toggled, s1.chk_lww, [this](bool on) { chk_lww_Click(on); });
 
-    connectStore(s2.chk_opt1, keys::answithheld);
-    connectStore(s2.chk_opt2, keys::ansunavailable);
-    connectStore(s2.chk_opt3, keys::noid);
-    connectStore(s2.chk_opt4, keys::ansall);
+    connectStore(s2.chk_opt1, settings::keys::answithheld);
+    connectStore(s2.chk_opt2, settings::keys::ansunavailable);
+    connectStore(s2.chk_opt3, settings::keys::noid);
+    connectStore(s2.chk_opt4, settings::keys::ansall);
 
-    QObject::connect(s2.Command2, &QPushButton::clicked, s2.Command2, [this] { stepper(m_c.settings2.txt_rings, keys::rings, -1, 1, INT_MAX); });
-    QObject::connect(s2.Command5, &QPushButton::clicked, s2.Command5, [this] { stepper(m_c.settings2.txt_rings, keys::rings, +1, INT_MIN, 100); });
-    QObject::connect(s2.Command3, &QPushButton::clicked, s2.Command3, [this] { stepper(m_c.settings2.txt_transfer, keys::transfer, -1, 1, INT_MAX); });
-    QObject::connect(s2.Command6, &QPushButton::clicked, s2.Command6, [this] { stepper(m_c.settings2.txt_transfer, keys::transfer, +1, INT_MIN, INT_MAX); });
+    QObject::connect(s2.Command2, &QPushButton::clicked, s2.Command2, [this] { stepper(m_c.settings2.txt_rings, settings::keys::rings, -1, 1, INT_MAX); });
+    QObject::connect(s2.Command5, &QPushButton::clicked, s2.Command5, [this] { stepper(m_c.settings2.txt_rings, settings::keys::rings, +1, INT_MIN, 100); });
+    QObject::connect(s2.Command3, &QPushButton::clicked, s2.Command3, [this] { stepper(m_c.settings2.txt_transfer, settings::keys::transfer, -1, 1, INT_MAX); });
+    QObject::connect(s2.Command6, &QPushButton::clicked, s2.Command6, [this] { stepper(m_c.settings2.txt_transfer, settings::keys::transfer, +1, INT_MIN, INT_MAX); });
 
     toggleWith(s1.Label3, s1.chk_lww);
     toggleWith(s1.Label7, s1.chk_allcalls);
@@ -72,36 +72,36 @@ double OptionPages::leadingNumber(const QString& text)
     return ok ? v : 0.0;
 }
 
-void OptionPages::connectStore(QCheckBox* box, const keys::Key& key)
+void OptionPages::connectStore(QCheckBox* box, const settings::keys::Key& key)
 {
     QObject::connect(box, &QCheckBox::toggled, box, [this, key](bool on) { m_ctx.store.set(key, on ? kTrue : kFalse); });
 }
 
 void OptionPages::chk_allcalls_MouseUp()
 {
-    m_ctx.store.set(keys::allcalls, m_c.settings1.chk_allcalls->isChecked() ? kTrue : kFalse);
+    m_ctx.store.set(settings::keys::allcalls, m_c.settings1.chk_allcalls->isChecked() ? kTrue : kFalse);
 }
 
 void OptionPages::chk_ansa_Click(bool ticked)
 {
     if (!ticked) {
-        m_ctx.store.set(keys::ansa, kFalse);
+        m_ctx.store.set(settings::keys::ansa, kFalse);
         return;
     }
-    m_ctx.store.set(keys::ansa, kTrue);
+    m_ctx.store.set(settings::keys::ansa, kTrue);
     if (!m_c.settings1.chk_allcalls->isChecked()) {
         m_c.settings1.chk_allcalls->setChecked(true);
-        m_ctx.store.set(keys::allcalls, kTrue);
+        m_ctx.store.set(settings::keys::allcalls, kTrue);
     }
 }
 
 void OptionPages::chk_lww_Click(bool ticked)
 {
-    m_ctx.marrowby.setregstring(platform::RegRoot::LocalMachine, platform::Registry::runKey(), kRunValueName,
+    m_ctx.marrowby.writeRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(), kRunValueName,
                                 ticked ? runValue() : QString());
 }
 
-void OptionPages::stepper(QLineEdit* box, const keys::Key& key, int step, int above, int below)
+void OptionPages::stepper(QLineEdit* box, const settings::keys::Key& key, int step, int above, int below)
 {
     const double whole = std::floor(leadingNumber(box->text()));
     if (!(whole > above && whole < below))

@@ -21,11 +21,11 @@ public:
     static double leadingNumber(const QString& text);
 
 private:
-    void connectStore(QCheckBox* box, const keys::Key& key);
+    void connectStore(QCheckBox* box, const settings::keys::Key& key);
     void chk_allcalls_MouseUp();
     void chk_ansa_Click(bool ticked);
     void chk_lww_Click(bool ticked);
-    void stepper(QLineEdit* box, const keys::Key& key, int step, int above, int below);
+    void stepper(QLineEdit* box, const settings::keys::Key& key, int step, int above, int below);
     void toggleWith(ClickLabel* label, QCheckBox* box);
 
     MainWindowControls& m_c;

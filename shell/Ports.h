@@ -9,7 +9,7 @@
 // before the real piece is plugged in; the integrator hands a subclass to the main window.
 namespace shell {
 
-// The line control etLine, as start-up and shut-down use it.
+// The line control LineControl, as start-up and shut-down use it.
 class LinePort {
 public:
     virtual ~LinePort() = default;

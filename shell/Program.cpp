@@ -32,9 +32,9 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     if (web.http && web.desktop)
         ports.update = &m_updatePort;
     ports.records = &m_recordsPort;
-    m_main = std::make_unique<frm_main>(context, ports);
+    m_main = std::make_unique<MainWindow>(context, ports);
     MainWindowControls& c = m_main->controls();
-    frm_main* window = m_main.get();
+    MainWindow* window = m_main.get();
 
     const AgentPage& ag = c.agent;
     character::CharacterSubsystem::Deps characterDeps{
@@ -62,7 +62,7 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     m_sound = platform::makeSoundOutput(context.clock, QStringLiteral("Messages"));
     records::Records::Deps recordsDeps{
         context.clock, context.dialogs, m_sayer, context.store, *m_sound, context.programFolder,
-        [&marrowby = context.marrowby] { return marrowby.windowsdir(); },
+        [&marrowby = context.marrowby] { return marrowby.systemFolder(); },
         [window] { return window->testAttribute(Qt::WA_SetCursor) && window->cursor().shape() == Qt::WaitCursor; },
         hooks.setBusyPointer, [this] { m_calls->state().newcallcount = 0; },
         [](const QString& notes) { QProcess::startDetached(QStringLiteral("xdg-open"), {notes}); },

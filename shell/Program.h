@@ -11,7 +11,7 @@
 #include "shell/TrayAndUpdatePorts.h"
 #include "records/CallRoadRecords.h"
 #include "shell/RecordsPortAdapter.h"
-#include "shell/frm_main.h"
+#include "shell/MainWindow.h"
 
 #include <memory>
 #include <vector>
@@ -35,7 +35,7 @@ public:
             std::function<std::unique_ptr<platform::Agent>()> makeAgent = {}, TrayAndWeb web = {});
     ~Program();
 
-    frm_main& mainWindow() { return *m_main; }
+    MainWindow& mainWindow() { return *m_main; }
     calls::CallHandling& calls() { return *m_calls; }
     calls::CallRoad& callRoad() { return *m_road; }
     character::CharacterSubsystem& character() { return *m_character; }
@@ -55,7 +55,7 @@ private:
     UpdateSubsystemPort m_updatePort;
     std::unique_ptr<platform::inet::Inet> m_inet;
     RecordsPortAdapter m_recordsPort;
-    std::unique_ptr<frm_main> m_main;
+    std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<character::CharacterSubsystem> m_character;
     std::unique_ptr<platform::SoundOutput> m_sound;
     std::unique_ptr<records::Records> m_records;

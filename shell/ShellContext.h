@@ -2,8 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "shell/core/SettingsStore.h"
-#include "shell/core/mod_marrowby.h"
+#include "settings/SettingsStore.h"
+#include "settings/SystemUtilities.h"
 
 #include <QString>
 
@@ -16,8 +16,8 @@ namespace shell {
 struct ShellContext {
     platform::Clock& clock;
     platform::Dialogs& dialogs;
-    SettingsStore& store;
-    mod_marrowby& marrowby;
+    settings::SettingsStore& store;
+    settings::SystemUtilities& marrowby;
     QString programFolder; // the folder of the executable, with data/ beside it
     QString executableName; // "orvanto"
     std::function<void()> endProcess; // ends the process at once

@@ -1,7 +1,7 @@
 #include "shell/ShutDown.h"
 
 #include "shell/Twips.h"
-#include "shell/frm_main.h"
+#include "shell/MainWindow.h"
 
 namespace shell {
 
@@ -17,7 +17,7 @@ bool ShutDown::run(bool mayRefuse)
     m_ports.tray->unload();
     // The next start uses the position from before expanding moved the window up.
     if (m_w.movedup())
-        m_ctx.store.write(QLatin1String(keys::kAppPosition), QLatin1String(keys::kData), QLatin1String(keys::frmy.name),
+        m_ctx.store.write(QLatin1String(settings::keys::kAppPosition), QLatin1String(settings::keys::kData), QLatin1String(settings::keys::frmy.name),
                           decimalText(m_w.topbeforemove()));
     m_w.setCursor(Qt::WaitCursor);
     m_ports.line->close();

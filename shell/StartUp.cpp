@@ -4,7 +4,7 @@
 #include "platform/Registry.h"
 #include "shell/Version.h"
 #include "shell/WindowPlacement.h"
-#include "shell/frm_main.h"
+#include "shell/MainWindow.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -37,7 +37,7 @@ std::optional<double> number(const QString& text)
 
 void StartUp::run()
 {
-    SettingsStore& store = m_ctx.store;
+    settings::SettingsStore& store = m_ctx.store;
     MainWindowControls& c = m_w.controls();
 
     windowPosition(); // 1
@@ -60,35 +60,35 @@ void StartUp::run()
     m_ports.records->loadcontacts(); // 14
 
     AgentPage& ag = c.agent; // 15
-    tickWhen(ag.chk_noagent, store.isTrue(keys::noagent));
-    tickWhen(ag.chk_hide, store.isTrue(keys::charhide));
-    tickWhen(ag.chk_balloon, store.isTrue(keys::balloon));
-    ag.txt_vol->setText(store.get(keys::vol)); // 16
+    tickWhen(ag.chk_noagent, store.isTrue(settings::keys::noagent));
+    tickWhen(ag.chk_hide, store.isTrue(settings::keys::charhide));
+    tickWhen(ag.chk_balloon, store.isTrue(settings::keys::balloon));
+    ag.txt_vol->setText(store.get(settings::keys::vol)); // 16
 
     Settings2Page& s2 = c.settings2; // 17
-    tickWhen(s2.chk_opt1, store.isTrue(keys::answithheld));
-    tickWhen(s2.chk_opt2, store.isTrue(keys::ansunavailable));
-    tickWhen(s2.chk_opt3, store.isTrue(keys::noid));
-    tickWhen(s2.chk_opt4, store.isTrue(keys::ansall));
-    s2.txt_transfer->setText(store.get(keys::transfer)); // 18
+    tickWhen(s2.chk_opt1, store.isTrue(settings::keys::answithheld));
+    tickWhen(s2.chk_opt2, store.isTrue(settings::keys::ansunavailable));
+    tickWhen(s2.chk_opt3, store.isTrue(settings::keys::noid));
+    tickWhen(s2.chk_opt4, store.isTrue(settings::keys::ansall));
+    s2.txt_transfer->setText(store.get(settings::keys::transfer)); // 18
 
-    for (size_t i = 0; i < keys::kAudioKeys.size(); ++i) // 19
-        c.audio.rows[i].path->setText(store.getAudio(keys::kAudioKeys[i], m_ctx.programFolder));
+    for (size_t i = 0; i < settings::keys::kAudioKeys.size(); ++i) // 19
+        c.audio.rows[i].path->setText(store.getAudio(settings::keys::kAudioKeys[i], m_ctx.programFolder));
 
     m_ports.character->startupCharacterStep(); // 20
     // 21: whether or not a character was loaded.
-    ag.File1->setPath(m_ctx.marrowby.windowsdir() + QStringLiteral("/msagent/chars"));
+    ag.File1->setPath(m_ctx.marrowby.systemFolder() + QStringLiteral("/msagent/chars"));
     m_ports.sayer->say(QStringLiteral("Welcome to Orvanto!")); // 22
     trayIcon(); // 23, 24
 }
 
 void StartUp::windowPosition()
 {
-    const QString app = QLatin1String(keys::kAppPosition);
-    const QString data = QLatin1String(keys::kData);
-    const double x = number(m_ctx.store.read(app, data, QLatin1String(keys::frmx.name), QLatin1String(keys::frmx.defaultValue)))
+    const QString app = QLatin1String(settings::keys::kAppPosition);
+    const QString data = QLatin1String(settings::keys::kData);
+    const double x = number(m_ctx.store.read(app, data, QLatin1String(settings::keys::frmx.name), QLatin1String(settings::keys::frmx.defaultValue)))
                          .value_or(m_w.leftTw());
-    const double y = number(m_ctx.store.read(app, data, QLatin1String(keys::frmy.name), QLatin1String(keys::frmy.defaultValue)))
+    const double y = number(m_ctx.store.read(app, data, QLatin1String(settings::keys::frmy.name), QLatin1String(settings::keys::frmy.defaultValue)))
                          .value_or(m_w.topTw());
     // A place off every screen (another monitor then, a hand-edited number) goes to the nearest screen.
     QList<QRect> screens;
@@ -118,11 +118,11 @@ void StartUp::deviceList()
 void StartUp::firstRunOrLine()
 {
     MainWindowControls& c = m_w.controls();
-    const QString modem = m_ctx.store.get(keys::modem);
+    const QString modem = m_ctx.store.get(settings::keys::modem);
     std::optional<double> id = number(modem);
     // The stored index must still name the stored line (accounts come and go): the line is found
     // by its name, and a line no longer there is set up again as on a first run.
-    const QString storedName = m_ctx.store.get(keys::modemname);
+    const QString storedName = m_ctx.store.get(settings::keys::modemname);
     bool lineGone = false;
     if (!modem.isEmpty() && !storedName.isEmpty()) {
         QComboBox* box = c.settings1.ComboDevice;
@@ -144,21 +144,21 @@ void StartUp::firstRunOrLine()
     }
     if (id && std::fabs(*id) < 2147483647.0)
         m_ports.line->setDeviceId(int(std::lround(*id)));
-    c.settings1.ComboDevice->setEditText(m_ctx.store.get(keys::modemname));
+    c.settings1.ComboDevice->setEditText(m_ctx.store.get(settings::keys::modemname));
     c.settings1.Command1->click(); // START
     m_w.shrink();
 }
 
 void StartUp::restoreOptions()
 {
-    SettingsStore& store = m_ctx.store;
+    settings::SettingsStore& store = m_ctx.store;
     Settings1Page& s1 = m_w.controls().settings1;
-    tickWhen(s1.chk_allcalls, store.isTrue(keys::allcalls)); // 8
-    m_w.controls().settings2.txt_rings->setText(store.get(keys::rings));
-    tickWhen(s1.chk_ansa, store.isTrue(keys::ansa));
+    tickWhen(s1.chk_allcalls, store.isTrue(settings::keys::allcalls)); // 8
+    m_w.controls().settings2.txt_rings->setText(store.get(settings::keys::rings));
+    tickWhen(s1.chk_ansa, store.isTrue(settings::keys::ansa));
 
     // 9: on when the Run value names the program's executable anywhere, in any case.
-    const QString run = m_ctx.marrowby.getregstring(platform::RegRoot::LocalMachine, platform::Registry::runKey(),
+    const QString run = m_ctx.marrowby.readRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(),
                                                     QStringLiteral("Orvanto"), QString());
     tickWhen(s1.chk_lww, !m_ctx.executableName.isEmpty() && run.toLower().contains(m_ctx.executableName.toLower()));
 }

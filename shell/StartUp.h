@@ -5,12 +5,12 @@
 
 namespace shell {
 
-class frm_main;
+class MainWindow;
 
 // The main window's load handler: brings the program into its working state in one fixed order.
 class StartUp {
 public:
-    StartUp(frm_main& window, ShellContext& context, Ports& ports) : m_w(window), m_ctx(context), m_ports(ports) {}
+    StartUp(MainWindow& window, ShellContext& context, Ports& ports) : m_w(window), m_ctx(context), m_ports(ports) {}
     void run();
 
 private:
@@ -20,7 +20,7 @@ private:
     void restoreOptions();
     void trayIcon();
 
-    frm_main& m_w;
+    MainWindow& m_w;
     ShellContext& m_ctx;
     Ports& m_ports;
 };

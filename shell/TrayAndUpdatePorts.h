@@ -3,8 +3,8 @@
 #include "platform/inet/Inet.h"
 #include "shell/Controls.h"
 #include "shell/Ports.h"
-#include "shell/frm_main.h"
-#include "tray/frmSysTray.h"
+#include "shell/MainWindow.h"
+#include "tray/TrayIcon.h"
 #include "update/Update.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ class TrayComponentPort final : public TrayPort {
 public:
     explicit TrayComponentPort(platform::tray::TrayShell& shell) : m_shell(shell), m_tray(shell) {}
 
-    void bind(frm_main& window)
+    void bind(MainWindow& window)
     {
         auto button = [](qint32 b) { return b == 2 ? Qt::RightButton : Qt::LeftButton; };
         m_tray.MenuClick = [&window](qint32 index, const QString& key) { window.m_frmSysTray_MenuClick(index, key); };
@@ -30,11 +30,11 @@ public:
     void showMenu() override { m_tray.ShowMenu(); }
     void unload() override { m_tray.Form_Unload(); }
     bool areaAvailable() override { return m_shell.areaAvailable(); }
-    tray::frmSysTray& component() { return m_tray; }
+    tray::TrayIcon& component() { return m_tray; }
 
 private:
     platform::tray::TrayShell& m_shell;
-    tray::frmSysTray m_tray;
+    tray::TrayIcon m_tray;
 };
 
 // The update port over the update subsystem, and the About page's links.

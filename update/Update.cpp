@@ -3,7 +3,7 @@
 #include "update/SignatureCheck.h"
 #include "update/UpdateKeys.h"
 #include "update/VersionList.h"
-#include "update/frm_download.h"
+#include "update/DownloadWindow.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -20,7 +20,7 @@ Update::Update(Deps deps) : m_d(std::move(deps)), m_linkup(m_d.desktop, m_d.dial
     m_d.Inet.StateChanged = [this](int state) { m_inetstate = state; };
 }
 
-QString Update::host(const shell::keys::Key& key) const
+QString Update::host(const settings::keys::Key& key) const
 {
     QString address = m_d.store.get(key).trimmed();
     while (address.endsWith(QLatin1Char('/')))
@@ -46,7 +46,7 @@ QString Update::productPageUrl() const
 
 void Update::updateCheck()
 {
-    if (!m_d.marrowby.isonline() || m_updatechecked)
+    if (!m_d.marrowby.isOnline() || m_updatechecked)
         return;
     m_updatechecked = true;
     m_txtCodes = m_d.Inet.OpenURL(versionListUrl(), kVersionListLimits);
@@ -57,9 +57,9 @@ void Update::updateCheck()
     const QString version = versionInList(m_txtCodes);
     if (!isNewer(version, m_d.runningText))
         return;
-    const QString app = QLatin1String(shell::keys::kApp);
-    const QString section = QLatin1String(shell::keys::kVersion);
-    if (m_d.store.read(app, section, version, QLatin1String(shell::keys::kVersionAskedDefault)) == QLatin1String("1"))
+    const QString app = QLatin1String(settings::keys::kApp);
+    const QString section = QLatin1String(settings::keys::kVersion);
+    if (m_d.store.read(app, section, version, QLatin1String(settings::keys::kVersionAskedDefault)) == QLatin1String("1"))
         return;
     m_d.say.say(QStringLiteral("There is an update available, do you want to fetch it?"));
     const QString text = QStringLiteral("There is a new version of Orvanto available.\r\nYou have version ") + m_d.runningText
@@ -107,7 +107,7 @@ void Update::download()
     const QString file = updateFile();
     QFile::remove(file);
 
-    auto window = std::make_unique<frm_download>(m_d.clock);
+    auto window = std::make_unique<DownloadWindow>(m_d.clock);
     window->Form_Load();
     window->show();
 

@@ -5,8 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/inet/Inet.h"
 #include "platform/web/DesktopShell.h"
-#include "shell/core/SettingsStore.h"
-#include "shell/core/mod_marrowby.h"
+#include "settings/SettingsStore.h"
+#include "settings/SystemUtilities.h"
 #include "update/Linkup.h"
 
 #include <functional>
@@ -20,8 +20,8 @@ public:
     struct Deps {
         platform::Clock& clock;
         platform::inet::Inet& Inet;
-        shell::SettingsStore& store;
-        shell::mod_marrowby& marrowby;
+        settings::SettingsStore& store;
+        settings::SystemUtilities& marrowby;
         character::Sayer& say;
         platform::Dialogs& dialogs;
         platform::web::DesktopShell& desktop;
@@ -56,7 +56,7 @@ public:
     QString updateFile() const { return m_d.homeFolder + QStringLiteral("/orvantoupdate.exe"); }
 
 private:
-    QString host(const shell::keys::Key& key) const;
+    QString host(const settings::keys::Key& key) const;
     bool downloadSucceeded(const QByteArray& bytes, int lastState);
     bool save(const QByteArray& bytes) const;
     void downloadFailed();

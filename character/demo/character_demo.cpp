@@ -39,14 +39,14 @@ int main(int argc, char** argv)
     }
 
     platform::RealClock clock;
-    shell::SettingsStore settings(ini);
+    settings::SettingsStore settings(ini);
     for (const QString& a : assignments) // key=value of section "data"
-        settings.write(QLatin1String(shell::keys::kApp), QLatin1String(shell::keys::kData), a.section(QLatin1Char('='), 0, 0),
+        settings.write(QLatin1String(settings::keys::kApp), QLatin1String(settings::keys::kData), a.section(QLatin1Char('='), 0, 0),
                        a.section(QLatin1Char('='), 1));
     platform::LinuxSystemInfo system;
     platform::LinuxRegistry registry(QDir::homePath() + QStringLiteral("/.config/orvanto/registry.ini"),
                                      QDir::homePath() + QStringLiteral("/.config/autostart"));
-    shell::mod_marrowby marrowby(clock, system, registry);
+    settings::SystemUtilities marrowby(clock, system, registry);
     platform::QtDialogs dialogs;
 
     QWidget window(nullptr, Qt::FramelessWindowHint);

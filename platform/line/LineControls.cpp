@@ -2,19 +2,19 @@
 
 namespace platform::line {
 
-// ---- etLine ----
+// ---- LineControl ----
 
-int etLine::DeviceCount() const { return m_devices.count(); }
+int LineControl::DeviceCount() const { return m_devices.count(); }
 
-QString etLine::DeviceNames(int index) const
+QString LineControl::DeviceNames(int index) const
 {
     auto* d = m_devices.at(index);
     return d ? d->name() : QString();
 }
 
-QStringList etLine::DeviceNames() const { return m_devices.names(); }
+QStringList LineControl::DeviceNames() const { return m_devices.names(); }
 
-void etLine::setDeviceID(int id)
+void LineControl::setDeviceID(int id)
 {
     if (!m_devices.at(id) || DeviceActive()) {
         result(kLineErrFailed);
@@ -24,19 +24,19 @@ void etLine::setDeviceID(int id)
     result(kLineOk);
 }
 
-QString etLine::DeviceName() const
+QString LineControl::DeviceName() const
 {
     auto* d = device();
     return d ? d->name() : QString();
 }
 
-bool etLine::DeviceActive() const
+bool LineControl::DeviceActive() const
 {
     auto* d = device();
     return d && d->isOpen();
 }
 
-void etLine::setDeviceActive(bool active)
+void LineControl::setDeviceActive(bool active)
 {
     auto* d = device();
     if (!d) {
@@ -57,63 +57,63 @@ void etLine::setDeviceActive(bool active)
     }
 }
 
-long etLine::DeviceLastError() const
+long LineControl::DeviceLastError() const
 {
     auto* d = device();
     return d ? d->lastError() : kLineOk;
 }
 
-bool etLine::PrivilegeOwner() const
+bool LineControl::PrivilegeOwner() const
 {
     auto* d = device();
     return m_request.privileges.owner && !(d && d->isOpen() && !d->privileges().owner);
 }
 
-bool etLine::PrivilegeMonitor() const
+bool LineControl::PrivilegeMonitor() const
 {
     auto* d = device();
     return m_request.privileges.monitor && !(d && d->isOpen() && !d->privileges().monitor);
 }
 
-void etLine::setCallMonitorMediaModesActive(bool active)
+void LineControl::setCallMonitorMediaModesActive(bool active)
 {
     m_monitorMediaModesActive = active;
     if (auto* d = device(); d && d->isOpen())
         result(d->setMediaModeMonitoring(m_monitorMediaModes, active));
 }
 
-void etLine::setCallMonitorDigitsActive(bool active)
+void LineControl::setCallMonitorDigitsActive(bool active)
 {
     m_monitorDigits = active;
     if (auto* d = device(); d && d->isOpen())
         result(d->setDigitMonitoring(active));
 }
 
-bool etLine::PhoneDeviceAvailable() const
+bool LineControl::PhoneDeviceAvailable() const
 {
     auto* d = device();
     return d && d->isOpen() && d->associatedDevices().phone;
 }
 
-bool etLine::WavePlayDeviceAvailable() const
+bool LineControl::WavePlayDeviceAvailable() const
 {
     auto* d = device();
     return d && d->isOpen() && d->associatedDevices().wavePlay;
 }
 
-bool etLine::WaveRecordDeviceAvailable() const
+bool LineControl::WaveRecordDeviceAvailable() const
 {
     auto* d = device();
     return d && d->isOpen() && d->associatedDevices().waveRecord;
 }
 
-QString etLine::DeviceProviderInfo() const
+QString LineControl::DeviceProviderInfo() const
 {
     auto* d = device();
     return d ? d->providerInfo() : QString();
 }
 
-void etLine::setCallOwner(bool owner)
+void LineControl::setCallOwner(bool owner)
 {
     if (!owner)
         return;
@@ -121,25 +121,25 @@ void etLine::setCallOwner(bool owner)
     result(d ? d->requestOwnership() : kLineErrFailed);
 }
 
-QString etLine::CallOwnerApplication() const
+QString LineControl::CallOwnerApplication() const
 {
     auto* d = device();
     return d && d->callActive() ? d->callOwnerApplication() : QString();
 }
 
-void etLine::Answer()
+void LineControl::Answer()
 {
     auto* d = device();
     result(d ? d->answer() : kLineErrFailed);
 }
 
-bool etLine::CallActive() const
+bool LineControl::CallActive() const
 {
     auto* d = device();
     return d && d->callActive();
 }
 
-void etLine::setCallActive(bool active)
+void LineControl::setCallActive(bool active)
 {
     if (active)
         return; // a call is made active only by answering it
@@ -147,65 +147,65 @@ void etLine::setCallActive(bool active)
     result(d ? d->hangUp() : kLineErrFailed);
 }
 
-void etLine::ReleaseCall()
+void LineControl::ReleaseCall()
 {
     auto* d = device();
     result(d ? d->releaseCall() : kLineErrFailed);
 }
 
-QString etLine::CallCallerIDNumber() const
+QString LineControl::CallCallerIDNumber() const
 {
     auto* d = device();
     return d ? d->callerId().number : QString();
 }
 
-QString etLine::CallCallerIDName() const
+QString LineControl::CallCallerIDName() const
 {
     auto* d = device();
     return d ? d->callerId().name : QString();
 }
 
-bool etLine::CallCallerIDWithheld() const
+bool LineControl::CallCallerIDWithheld() const
 {
     auto* d = device();
     return d && d->callerId().withheld;
 }
 
-bool etLine::CallCallerIDUnavailable() const
+bool LineControl::CallCallerIDUnavailable() const
 {
     auto* d = device();
     return d && d->callerId().unavailable;
 }
 
-void etLine::HandOver()
+void LineControl::HandOver()
 {
     auto* d = device();
     result(d ? d->handOver() : kLineErrFailed);
 }
 
-// ---- etPlay ----
+// ---- LinePlayer ----
 
-void etPlay::setVolumeEnabled(bool on)
+void LinePlayer::setVolumeEnabled(bool on)
 {
     m_volumeEnabled = on;
     if (auto* d = device())
         d->playSetVolumeEnabled(on);
 }
 
-void etPlay::setSourceFiles(const QString& list)
+void LinePlayer::setSourceFiles(const QString& list)
 {
     m_sourceFiles = list;
     m_files = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-void etPlay::setSourceList(const QStringList& files)
+void LinePlayer::setSourceList(const QStringList& files)
 {
     m_files = files;
     m_files.removeAll(QString());
     m_sourceFiles = files.join(QLatin1Char(','));
 }
 
-bool etPlay::Load()
+bool LinePlayer::Load()
 {
     auto* d = device();
     if (!d || m_files.isEmpty())
@@ -215,20 +215,20 @@ bool etPlay::Load()
     return d->playLoad(m_files);
 }
 
-void etPlay::setDeviceLoop(bool loop)
+void LinePlayer::setDeviceLoop(bool loop)
 {
     m_loop = loop;
     if (auto* d = device())
         d->playSetLoop(loop);
 }
 
-bool etPlay::DeviceActive() const
+bool LinePlayer::DeviceActive() const
 {
     auto* d = device();
     return d && d->isPlaying();
 }
 
-void etPlay::setDeviceActive(bool active)
+void LinePlayer::setDeviceActive(bool active)
 {
     auto* d = device();
     if (!d)
@@ -241,15 +241,15 @@ void etPlay::setDeviceActive(bool active)
     }
 }
 
-// ---- etRecord ----
+// ---- LineRecorder ----
 
-bool etRecord::DeviceActive() const
+bool LineRecorder::DeviceActive() const
 {
     auto* d = device();
     return d && d->isRecording();
 }
 
-void etRecord::setDeviceActive(bool active)
+void LineRecorder::setDeviceActive(bool active)
 {
     auto* d = device();
     if (!d)

@@ -14,7 +14,7 @@ class LineControls;
 
 // The line control: one line of the device list, selected by DeviceID, with its call.
 // Member names are those the call handling code uses.
-class etLine {
+class LineControl {
 public:
     int DeviceCount() const;
     QString DeviceNames(int index) const;
@@ -85,7 +85,7 @@ public:
 
 private:
     friend class LineControls;
-    explicit etLine(LineDevices& devices) : m_devices(devices) {}
+    explicit LineControl(LineDevices& devices) : m_devices(devices) {}
     LineDevice* device() const { return m_devices.at(m_deviceId); }
     void result(LineResult r) { m_lastError = r; }
 
@@ -101,7 +101,7 @@ private:
 };
 
 // The player: plays its play list on the wave device DeviceID.
-class etPlay {
+class LinePlayer {
 public:
     void setDeviceID(int id) { m_deviceId = id; }
     int DeviceID() const { return m_deviceId; }
@@ -126,7 +126,7 @@ public:
 
 private:
     friend class LineControls;
-    explicit etPlay(LineDevices& devices) : m_devices(devices) {}
+    explicit LinePlayer(LineDevices& devices) : m_devices(devices) {}
     LineDevice* device() const { return m_devices.at(m_deviceId); }
 
     LineDevices& m_devices;
@@ -138,7 +138,7 @@ private:
 };
 
 // The recorder: records the caller to SourceFileName as PCM 8,000 Hz, 16-bit, mono.
-class etRecord {
+class LineRecorder {
 public:
     void setDeviceID(int id) { m_deviceId = id; }
     int DeviceID() const { return m_deviceId; }
@@ -150,7 +150,7 @@ public:
 
 private:
     friend class LineControls;
-    explicit etRecord(LineDevices& devices) : m_devices(devices) {}
+    explicit LineRecorder(LineDevices& devices) : m_devices(devices) {}
     LineDevice* device() const { return m_devices.at(m_deviceId); }
 
     LineDevices& m_devices;
@@ -159,19 +159,19 @@ private:
 };
 
 // The phone control: only its device is chosen.
-class etPhone {
+class PhoneControl {
 public:
     void setDeviceID(int id) { m_deviceId = id; }
     int DeviceID() const { return m_deviceId; }
 
 private:
     friend class LineControls;
-    etPhone() = default;
+    PhoneControl() = default;
     int m_deviceId = 0;
 };
 
 // The four controls over one device list, as they sit on the main window. Events of a device
-// reach etLine only from the device it has selected, and Done reaches etPlay only from its own.
+// reach LineControl only from the device it has selected, and Done reaches LinePlayer only from its own.
 class LineControls {
 public:
     explicit LineControls(LineDevices& devices);
@@ -179,10 +179,10 @@ public:
     LineControls(const LineControls&) = delete;
     LineControls& operator=(const LineControls&) = delete;
 
-    etLine line;
-    etPlay play;
-    etRecord record;
-    etPhone phone;
+    LineControl line;
+    LinePlayer play;
+    LineRecorder record;
+    PhoneControl phone;
 
 private:
     class Router;

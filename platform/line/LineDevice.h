@@ -86,7 +86,7 @@ public:
 };
 
 // One telephone line the program can open: the simulated line, a SIP account, ... The controls
-// etLine, etPlay, etRecord and etPhone sit on this; a device knows nothing of them.
+// LineControl, LinePlayer, LineRecorder and PhoneControl sit on this; a device knows nothing of them.
 class LineDevice {
 public:
     virtual ~LineDevice() = default;

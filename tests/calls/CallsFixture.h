@@ -30,10 +30,10 @@ struct CallsFixture : ::testing::Test {
     platform::line::LineControls controls{devices};
     RecordingSayer sayer;
     TempFolder tmp;
-    shell::SettingsStore settings{tmp.file("settings.ini")};
+    settings::SettingsStore settings{tmp.file("settings.ini")};
     platform::FakeSystemInfo system;
     platform::MemoryRegistry registry;
-    shell::mod_marrowby marrowby{clock, system, registry};
+    settings::SystemUtilities marrowby{clock, system, registry};
     platform::ScriptedDialogs dialogs{clock};
     QComboBox ComboDevice;
     QWidget l1, l2, l3, l4, l5, Label19;

@@ -121,7 +121,7 @@ struct RoadFixture : CallsFixture {
         };
         road = std::make_unique<calls::CallRoad>(
             calls::CallRoad::Deps{*calls, *records, sayer, settings, dialogs, clock, folder}, hooks);
-        settings.set(shell::keys::rings, "2");
+        settings.set(settings::keys::rings, "2");
         clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
         clock.setLimitMs(50'000'000);
         openLine();

@@ -11,7 +11,7 @@ using CallState = platform::line::SimulatedLine::CallState;
 
 TEST_F(RoadFixture, WithheldCallerKeysNumberHearsItBackAndLeavesAMessage)
 {
-    settings.set(shell::keys::transfer, "3");
+    settings.set(settings::keys::transfer, "3");
     keyAt(1.5, "0123#");
     keyAt(12, "1"); // in the press-1 window after the nobody-available prompt
     clock.schedule(answerMs + 20000, [this] { line.talk(toneSound(2000, 600)); });
@@ -77,7 +77,7 @@ TEST_F(RoadFixture, AnswerRuleRingByRing)
         {"True", std::nullopt, 2},
     };
     for (const Case& c : cases) {
-        settings.set(shell::keys::allcalls, c.allcalls);
+        settings.set(settings::keys::allcalls, c.allcalls);
         calls->standby(); // a fresh call state
         line.offerCall();
         int answeredOn = 0;
@@ -97,7 +97,7 @@ TEST_F(RoadFixture, AnswerRuleRingByRing)
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].text.contains("The application that has control of this call is other.exe."));
     EXPECT_EQ(dialogs.shown()[0].title, "Orvanto");
-    EXPECT_EQ(settings.get(shell::keys::warning1), "True");
+    EXPECT_EQ(settings.get(settings::keys::warning1), "True");
     EXPECT_EQ(state().newcallcount, 5);
 }
 
@@ -116,11 +116,11 @@ TEST_F(RoadFixture, CallWithoutCallerIdAfterAnUnansweredWithheldOneIsACallWithou
         {"False", 0, {}, {}},
         {"True", 1, {"goodmorning.wav", "askfornumber.wav", "from.wav", "4.wav", "5.wav"}, {"1-1-45.wav"}},
     };
-    settings.set(shell::keys::transfer, "2");
-    settings.set(shell::keys::answithheld, "False"); // only a call without a number is asked for one
+    settings.set(settings::keys::transfer, "2");
+    settings.set(settings::keys::answithheld, "False"); // only a call without a number is asked for one
     for (const Case& c : cases) {
         SCOPED_TRACE(c.allcalls);
-        settings.set(shell::keys::allcalls, c.allcalls);
+        settings.set(settings::keys::allcalls, c.allcalls);
         const int answersBefore = answers();
         const qsizetype playedBefore = line.playedFiles().size();
         QFile::remove(folder + "/calls.txt");
@@ -154,9 +154,9 @@ TEST_F(RoadFixture, CallWithoutCallerIdAfterAnUnansweredWithheldOneIsACallWithou
 
 TEST_F(RoadFixture, CallerWithNumberIsAnnouncedLoggedAndReadBack)
 {
-    settings.set(shell::keys::allcalls, "True");
-    settings.set(shell::keys::ansa, "False");
-    settings.set(shell::keys::transfer, "0");
+    settings.set(settings::keys::allcalls, "True");
+    settings.set(settings::keys::ansa, "False");
+    settings.set(settings::keys::transfer, "0");
     clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(18, 0, 0)));
     call(CallerId{"0123-456", "PRIVATE CALLER", false, false});
     EXPECT_EQ(sayer.said.front(), ", 0 1 2 3 - 4 5 6 ");
@@ -171,7 +171,7 @@ TEST_F(RoadFixture, CallerWithNumberIsAnnouncedLoggedAndReadBack)
 
 TEST_F(RoadFixture, ContactNameIsSpokenAsStored)
 {
-    settings.set(shell::keys::allcalls, "True");
+    settings.set(settings::keys::allcalls, "True");
     platform::Files::appendLine(folder + "/directory.ini", "0999,Somebody Else");
     platform::Files::appendLine(folder + "/directory.ini", "01234567,Mum at home");
     line.setForeignOwner("other.exe");
@@ -200,7 +200,7 @@ TEST_F(RoadFixture, NumberEntryEndings)
         sayer.said.clear();
         const qint64 base = clock.elapsedMs();
         answerMs = 3300;
-        settings.set(shell::keys::transfer, "2");
+        settings.set(settings::keys::transfer, "2");
         line.offerCall();
         line.ring();
         line.deliverCallerId(withheld());
@@ -233,7 +233,7 @@ TEST_F(RoadFixture, AllNinetyEightMessageNumbersTaken)
 {
     for (int n = 1; n <= 98; ++n)
         platform::Files::appendLine(folder + QStringLiteral("/1-%1-x.wav").arg(n), "");
-    settings.set(shell::keys::allcalls, "True");
+    settings.set(settings::keys::allcalls, "True");
     keyAt(5, "1");
     call(CallerId{"0123456", "John Smith", false, false});
     EXPECT_EQ(sayer.said.back(), "No more room left for messages!");
@@ -246,7 +246,7 @@ TEST_F(RoadFixture, MessageTakesTheFirstFreeNumberAndASafeName)
 {
     for (int n : {1, 2, 3, 5})
         platform::Files::appendLine(folder + QStringLiteral("/1-%1-x.wav").arg(n), "");
-    settings.set(shell::keys::allcalls, "True");
+    settings.set(settings::keys::allcalls, "True");
     keyAt(5, "1");
     call(CallerId{"../0123", "John Smith", false, false});
     // The gap at 4 is closed up first, so every message stays reachable; the new one is number 5, in the
@@ -258,9 +258,9 @@ TEST_F(RoadFixture, MessageTakesTheFirstFreeNumberAndASafeName)
 
 TEST_F(RoadFixture, ClickOnCallerWaitingWindowHandsTheCallOver)
 {
-    settings.set(shell::keys::transfer, "20");
-    settings.set(shell::keys::ansa, "False");
-    settings.set(shell::keys::allcalls, "True");
+    settings.set(settings::keys::transfer, "20");
+    settings.set(settings::keys::ansa, "False");
+    settings.set(settings::keys::allcalls, "True");
     clock.schedule(answerMs + 5000, [this] {
         ASSERT_TRUE(road->pickup());
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
@@ -279,9 +279,9 @@ TEST_F(RoadFixture, ClickOnCallerWaitingWindowHandsTheCallOver)
 
 TEST_F(RoadFixture, GreetingFollowsTheHour)
 {
-    settings.set(shell::keys::allcalls, "True");
-    settings.set(shell::keys::ansa, "False");
-    settings.set(shell::keys::transfer, "0");
+    settings.set(settings::keys::allcalls, "True");
+    settings.set(settings::keys::ansa, "False");
+    settings.set(settings::keys::transfer, "0");
     const std::pair<QTime, const char*> cases[] = {
         {QTime(11, 59, 59), "goodmorning.wav"}, {QTime(12, 0, 0), "goodafternoon.wav"},
         {QTime(17, 59, 59), "goodafternoon.wav"}, {QTime(18, 0, 0), "goodevening.wav"},
@@ -303,7 +303,7 @@ TEST_F(RoadFixture, GreetingFollowsTheHour)
 TEST_F(RoadFixture, CallerIdBothWithheldAndUnavailableAndAShortNumber)
 {
     line.setForeignOwner("other.exe");
-    settings.set(shell::keys::rings, "9");
+    settings.set(settings::keys::rings, "9");
     line.offerCall();
     line.ring();
     line.deliverCallerId(CallerId{"", "", true, true});
@@ -330,9 +330,9 @@ TEST_F(RoadFixture, CallerIdBothWithheldAndUnavailableAndAShortNumber)
 
 TEST_F(RoadFixture, RingDuringACallOnlyRearmsTheWatchdog)
 {
-    settings.set(shell::keys::allcalls, "True");
-    settings.set(shell::keys::transfer, "30");
-    settings.set(shell::keys::ansa, "False");
+    settings.set(settings::keys::allcalls, "True");
+    settings.set(settings::keys::transfer, "30");
+    settings.set(settings::keys::ansa, "False");
     int shakesInCall = -1, countInCall = -1, watchdogAfterRing = -1;
     clock.schedule(answerMs + 10000, [&] {
         shakesInCall = shakes;
@@ -365,9 +365,9 @@ TEST_F(RoadFixture, MissingNumberPromptHangsUpThenSaysSo)
 
 TEST_F(RoadFixture, OneDuringTheTransferAndStarDuringTheRecordingKeepTheMessage)
 {
-    settings.set(shell::keys::allcalls, "True");
-    settings.set(shell::keys::ansa, "False");
-    settings.set(shell::keys::transfer, "20");
+    settings.set(settings::keys::allcalls, "True");
+    settings.set(settings::keys::ansa, "False");
+    settings.set(settings::keys::transfer, "20");
     // Read-back ends at about 3.1 s; the transfer then waits 20 s: 1 goes to the message stage.
     keyAt(6, "1");
     keyAt(10, "1"); // in the press-1 window

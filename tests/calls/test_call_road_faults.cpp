@@ -24,7 +24,7 @@ struct HangUpCase {
 
 TEST_F(RoadFixture, AHangUpInAnyStageEndsTheCallAndTheNextCallerIsAnsweredOnTime)
 {
-    settings.set(shell::keys::transfer, "3");
+    settings.set(settings::keys::transfer, "3");
     std::function<void(const QString&)> onAction;
     line.addActionObserver([&](const QString& a) {
         if (onAction)
@@ -126,9 +126,9 @@ TEST_F(RoadFixture, AHangUpInAnyStageEndsTheCallAndTheNextCallerIsAnsweredOnTime
 // the count runs on to the message stage as if no key had come.
 TEST_F(RoadFixture, AWrongKeyDuringTheTransferResumesThePromptAndKeepsTheCount)
 {
-    settings.set(shell::keys::allcalls, "True");
-    settings.set(shell::keys::ansa, "False");
-    settings.set(shell::keys::transfer, "8");
+    settings.set(settings::keys::allcalls, "True");
+    settings.set(settings::keys::ansa, "False");
+    settings.set(settings::keys::transfer, "8");
     qint64 transferAt = -1, nobodyAt = -1, keyAt5 = -1;
     int pleaseWaits = 0;
     line.addActionObserver([&](const QString& a) {
@@ -161,9 +161,9 @@ TEST_F(RoadFixture, AWrongKeyDuringTheTransferResumesThePromptAndKeepsTheCount)
 // A key during either read-back stops it and the call goes on, to the transfer here.
 TEST_F(RoadFixture, AKeyDuringAReadBackLetsTheCallGoOn)
 {
-    settings.set(shell::keys::allcalls, "True");
-    settings.set(shell::keys::ansa, "False");
-    settings.set(shell::keys::transfer, "2");
+    settings.set(settings::keys::allcalls, "True");
+    settings.set(settings::keys::ansa, "False");
+    settings.set(settings::keys::transfer, "2");
     struct Case {
         const char* readBack;
         std::optional<CallerId> id;
@@ -199,9 +199,9 @@ TEST_F(RoadFixture, AKeyDuringAReadBackLetsTheCallGoOn)
 
 TEST_F(RoadFixture, CallerTextIsSpokenAsWordsAndShownAsPlainText)
 {
-    settings.set(shell::keys::allcalls, "True");
-    settings.set(shell::keys::ansa, "False");
-    settings.set(shell::keys::transfer, "3");
+    settings.set(settings::keys::allcalls, "True");
+    settings.set(settings::keys::ansa, "False");
+    settings.set(settings::keys::transfer, "3");
     QString shownFormat;
     clock.schedule(answerMs + 3500, [&] {
         if (road->pickup())
@@ -228,8 +228,8 @@ TEST_F(CommaFolderRoad, PromptsPlayAndTheMessageIsStored)
 {
     QDir().mkpath(tmp.file("my, sounds"));
     const QString greeting = writeTone(tmp.file("my, sounds/hello, caller.wav"), 800);
-    settings.setAudio(shell::keys::morning, greeting);
-    settings.set(shell::keys::transfer, "2");
+    settings.setAudio(settings::keys::morning, greeting);
+    settings.set(settings::keys::transfer, "2");
     keyAt(4, "0123#");
     keyAt(12, "1");
     clock.schedule(answerMs + 16'000, [this] { line.talk(toneSound(2000, 600)); });
@@ -248,7 +248,7 @@ TEST_F(CommaFolderRoad, PromptsPlayAndTheMessageIsStored)
 // playing it shows the caller. (A key during the long read-back takes the caller on at once.)
 TEST_F(RoadFixture, AMessageFromAnOddCallerNumberIsStoredAndPlaysBack)
 {
-    settings.set(shell::keys::allcalls, "True");
+    settings.set(settings::keys::allcalls, "True");
     const QString cases[] = {"01.23.45", QString("0123456789").repeated(30)};
     for (const QString& number : cases) {
         SCOPED_TRACE(number.left(20).toStdString());
@@ -277,7 +277,7 @@ TEST_F(RoadFixture, AMessageFromAnOddCallerNumberIsStoredAndPlaysBack)
 // on ring 2 and logged, and the line is back in standby after each.
 TEST_F(RoadFixture, FortyCallersHangingUpAtRandomMomentsAreAllAnswered)
 {
-    settings.set(shell::keys::transfer, "5");
+    settings.set(settings::keys::transfer, "5");
     std::mt19937 random(20261219);
     for (int n = 1; n <= 40; ++n) {
         SCOPED_TRACE(n);

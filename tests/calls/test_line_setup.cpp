@@ -36,8 +36,8 @@ TEST_F(CallsFixture, APickOfALineThatDoesNotOpenIsExplainedNotCalledOkay)
         EXPECT_EQ(dialogs.shown().back().text, text);
         EXPECT_EQ(dialogs.shown().back().title, "Orvanto");
         EXPECT_TRUE(sayer.said.empty());
-        EXPECT_EQ(settings.get(shell::keys::modem), "0");
-        EXPECT_EQ(settings.get(shell::keys::modemname), "Orvanto simulated line");
+        EXPECT_EQ(settings.get(settings::keys::modem), "0");
+        EXPECT_EQ(settings.get(settings::keys::modemname), "Orvanto simulated line");
         calls->Timer2_Timer();
         EXPECT_TRUE(l1.isHidden()) << "the lamp stays dark";
     }
@@ -52,11 +52,11 @@ TEST_F(CallsFixture, PickingTheOpenDeviceAgainClosesChecksStoresAndReopensIt)
 {
     emit ComboDevice.activated(0);
     ASSERT_TRUE(controls.line.DeviceActive());
-    settings.set(shell::keys::modemname, "stale");
+    settings.set(settings::keys::modemname, "stale");
     emit ComboDevice.activated(0);
     EXPECT_TRUE(controls.line.DeviceActive());
     EXPECT_EQ(line.openCount(), 2);
-    EXPECT_EQ(settings.get(shell::keys::modemname), "Orvanto simulated line");
+    EXPECT_EQ(settings.get(settings::keys::modemname), "Orvanto simulated line");
     EXPECT_EQ(ComboDevice.currentIndex(), 0);
     EXPECT_EQ(sayer.said.size(), 2u);
     EXPECT_EQ(line.lastOpenRequest().mediaModes, 20);
@@ -80,7 +80,7 @@ TEST_F(CallsFixture, ACloseErrorIsAnIncompatibleModemThatForgetsTheChoiceAndEnds
                         "simply need to re boot your computer.");
     EXPECT_FALSE(settings.contains("withheld", "data", "modem"));
     EXPECT_FALSE(settings.contains("withheld", "data", "modemname"));
-    shell::SettingsStore reread(tmp.file("settings.ini"));
+    settings::SettingsStore reread(tmp.file("settings.ini"));
     EXPECT_FALSE(reread.contains("withheld", "data", "modem")) << "gone from the file before the process ends";
     EXPECT_EQ(processEnded, 1);
     EXPECT_FALSE(controls.line.DeviceActive());
@@ -120,7 +120,7 @@ TEST(LineSetupDevices, ALineWithoutWaveOutputLeavesThePlayersDeviceAsItWas)
     LineControls controls(devices);
     RecordingSayer sayer;
     TempFolder tmp;
-    shell::SettingsStore settings(tmp.file("s.ini"));
+    settings::SettingsStore settings(tmp.file("s.ini"));
     ScriptedDialogs dialogs(clock);
     QComboBox box;
     calls::CallHooks hooks;
@@ -132,6 +132,6 @@ TEST(LineSetupDevices, ALineWithoutWaveOutputLeavesThePlayersDeviceAsItWas)
     EXPECT_EQ(controls.play.DeviceID(), 0);
     EXPECT_EQ(controls.phone.DeviceID(), 0);
     EXPECT_EQ(controls.record.DeviceID(), 1);
-    EXPECT_EQ(settings.get(shell::keys::modem), "1");
-    EXPECT_EQ(settings.get(shell::keys::modemname), "sip: no speaker");
+    EXPECT_EQ(settings.get(settings::keys::modem), "1");
+    EXPECT_EQ(settings.get(settings::keys::modemname), "sip: no speaker");
 }

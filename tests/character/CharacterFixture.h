@@ -59,8 +59,8 @@ protected:
         subsystem->pointFileList();
     }
 
-    void set(const shell::keys::Key& key, const QString& value) { settings.set(key, value); }
-    QString get(const shell::keys::Key& key) const { return settings.get(key); }
+    void set(const settings::keys::Key& key, const QString& value) { settings.set(key, value); }
+    QString get(const settings::keys::Key& key) const { return settings.get(key); }
     QStringList spoken() const { return agent->logged(QStringLiteral("Zarly: Speak ")); }
     // The log from the mark on.
     QStringList logSince(int mark) const { return agent->log().mid(mark); }
@@ -68,10 +68,10 @@ protected:
 
     TempFolder tmp;
     platform::VirtualClock clock;
-    shell::SettingsStore settings{tmp.file("settings.ini")};
+    settings::SettingsStore settings{tmp.file("settings.ini")};
     platform::FakeSystemInfo system{tmp.file("windows")};
     platform::MemoryRegistry registry;
-    shell::mod_marrowby marrowby{clock, system, registry};
+    settings::SystemUtilities marrowby{clock, system, registry};
     platform::ScriptedDialogs dialogs{clock};
     QWidget window;
     character::AgentTabControls controls;

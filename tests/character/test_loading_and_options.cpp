@@ -9,8 +9,8 @@ class StartUpTest : public CharacterFixture {};
 TEST_F(StartUpTest, FirstStartLoadsZarlyShowsPlacesAndWaitsForTheAlert)
 {
     startUp();
-    EXPECT_EQ(get(shell::keys::zarlyused), QStringLiteral("1"));
-    EXPECT_EQ(get(shell::keys::character), QStringLiteral("Zarly"));
+    EXPECT_EQ(get(settings::keys::zarlyused), QStringLiteral("1"));
+    EXPECT_EQ(get(settings::keys::character), QStringLiteral("Zarly"));
     EXPECT_EQ(agent->log(), (QStringList{QStringLiteral("Load Zarly Zarly.acs"), QStringLiteral("Zarly: Commands.Add Properties"),
                                          QStringLiteral("Zarly: Commands.Add Introduce"), QStringLiteral("Zarly: Commands.Add exit"),
                                          QStringLiteral("Zarly: SoundEffectsOn True"), QStringLiteral("Zarly: Show"),
@@ -40,9 +40,9 @@ TEST_F(StartUpTest, CommandsCarryTheirCaptionsAndVoiceGrammars)
 
 TEST_F(StartUpTest, LaterStartLoadsTheStoredCharacterAndEffectsOffAreApplied)
 {
-    set(shell::keys::zarlyused, QStringLiteral("1"));
-    set(shell::keys::character, QStringLiteral("Tobin"));
-    set(shell::keys::effects, QStringLiteral("False"));
+    set(settings::keys::zarlyused, QStringLiteral("1"));
+    set(settings::keys::character, QStringLiteral("Tobin"));
+    set(settings::keys::effects, QStringLiteral("False"));
     startUp();
     EXPECT_EQ(agent->log().first(), QStringLiteral("Load Tobin Tobin.acs"));
     EXPECT_TRUE(agent->log().contains(QStringLiteral("Tobin: SoundEffectsOn False")));
@@ -51,8 +51,8 @@ TEST_F(StartUpTest, LaterStartLoadsTheStoredCharacterAndEffectsOffAreApplied)
 
 TEST_F(StartUpTest, MissingCharacterFileEndsBothWaitsAtOnce)
 {
-    set(shell::keys::zarlyused, QStringLiteral("1"));
-    set(shell::keys::character, QStringLiteral("Nobody"));
+    set(settings::keys::zarlyused, QStringLiteral("1"));
+    set(settings::keys::character, QStringLiteral("Nobody"));
     startUp();
     EXPECT_EQ(agent->log(), QStringList{QStringLiteral("Load Nobody Nobody.acs")});
     EXPECT_EQ(clock.elapsedMs(), 0);
@@ -74,7 +74,7 @@ TEST_F(StartUpTest, NoAgentOtherThanFalseLoadsNothing)
     for (const char* value : {"True", "false"}) {
         agent = nullptr;
         subsystem.reset();
-        set(shell::keys::noagent, QLatin1String(value));
+        set(settings::keys::noagent, QLatin1String(value));
         startUp();
         EXPECT_TRUE(agent->logged(QStringLiteral("Load")).isEmpty()) << value;
         EXPECT_EQ(controls.chk_noagent->isChecked(), QLatin1String(value) == QLatin1String("True"));
@@ -84,9 +84,9 @@ TEST_F(StartUpTest, NoAgentOtherThanFalseLoadsNothing)
 
 TEST_F(StartUpTest, RestoringTheBalloonBoxSaysOkayUnheardBeforeTheCharacterLoads)
 {
-    set(shell::keys::vol, QStringLiteral("7"));
+    set(settings::keys::vol, QStringLiteral("7"));
     startUp();
-    EXPECT_EQ(get(shell::keys::balloon), QStringLiteral("True"));
+    EXPECT_EQ(get(settings::keys::balloon), QStringLiteral("True"));
     EXPECT_EQ(controls.txt_vol->text(), QStringLiteral("7"));
     EXPECT_TRUE(spoken().isEmpty());
     EXPECT_EQ(subsystem->state().gesturecount, 2); // "Okay!" took its turn
@@ -206,7 +206,7 @@ TEST_F(AgentTabTest, LoadReplacesTheCharacterAndWelcomesWithTheNewOne)
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log[0], QStringLiteral("Unload Zarly"));
     EXPECT_EQ(log[1], QStringLiteral("Load Tobin Tobin.acs"));
-    EXPECT_EQ(get(shell::keys::character), QStringLiteral("Tobin"));
+    EXPECT_EQ(get(settings::keys::character), QStringLiteral("Tobin"));
     EXPECT_TRUE(log.contains(QStringLiteral("Tobin: MoveTo 617,254"))); // 120 pixels high
     EXPECT_TRUE(log.contains(QStringLiteral("Tobin: Speak \\Vol=65535\\Welcome to Orvanto!")));
     EXPECT_EQ(agent->fake(QStringLiteral("Tobin"))->commands()[1].caption, QStringLiteral("Introducing Tobin"));
@@ -218,7 +218,7 @@ TEST_F(AgentTabTest, FileNameWithAFurtherDotKeepsOnlyThePartBeforeTheFirstDot)
     controls.File1->addItem(QStringLiteral("Tobin.old.acs"));
     controls.File1->setCurrentRow(controls.File1->count() - 1);
     controls.Command27->click();
-    EXPECT_EQ(get(shell::keys::character), QStringLiteral("Tobin"));
+    EXPECT_EQ(get(settings::keys::character), QStringLiteral("Tobin"));
     EXPECT_EQ(agent->logged(QStringLiteral("Load")).last(), QStringLiteral("Load Tobin Tobin.acs"));
 }
 
@@ -234,16 +234,16 @@ TEST_F(AgentTabTest, VolumeStepperStopsAtOneAndTen)
         {"abc", controls.Command26, "1", "\\Vol=1000\\1"},
     };
     for (const auto& [start, button, after, speech] : cases) {
-        set(shell::keys::vol, QStringLiteral("unchanged"));
+        set(settings::keys::vol, QStringLiteral("unchanged"));
         controls.txt_vol->setText(QLatin1String(start));
         const int mark = agent->log().size();
         button->click();
         EXPECT_EQ(controls.txt_vol->text(), QLatin1String(after)) << start;
         if (!speech) {
             EXPECT_TRUE(logSince(mark).isEmpty()) << start;
-            EXPECT_EQ(get(shell::keys::vol), QStringLiteral("unchanged"));
+            EXPECT_EQ(get(settings::keys::vol), QStringLiteral("unchanged"));
         } else {
-            EXPECT_EQ(get(shell::keys::vol), QLatin1String(after));
+            EXPECT_EQ(get(settings::keys::vol), QLatin1String(after));
             EXPECT_EQ(spoken().last(), QStringLiteral("Zarly: Speak ") + QLatin1String(speech));
         }
     }
@@ -253,10 +253,10 @@ TEST_F(AgentTabTest, HideBoxIsSilentWhenTickedAndSaysOkayWhenCleared)
 {
     startUp();
     controls.chk_hide->setChecked(true);
-    EXPECT_EQ(get(shell::keys::charhide), QStringLiteral("True"));
+    EXPECT_EQ(get(settings::keys::charhide), QStringLiteral("True"));
     EXPECT_TRUE(spoken().isEmpty());
     controls.chk_hide->setChecked(false);
-    EXPECT_EQ(get(shell::keys::charhide), QStringLiteral("False"));
+    EXPECT_EQ(get(settings::keys::charhide), QStringLiteral("False"));
     EXPECT_EQ(spoken(), QStringList{QStringLiteral("Zarly: Speak \\Vol=65535\\Okay!")});
 }
 
@@ -264,7 +264,7 @@ TEST_F(AgentTabTest, BalloonBoxStoresThenSaysOkayWithTheNewChoice)
 {
     startUp();
     controls.chk_balloon->setChecked(false);
-    EXPECT_EQ(get(shell::keys::balloon), QStringLiteral("False"));
+    EXPECT_EQ(get(settings::keys::balloon), QStringLiteral("False"));
     EXPECT_EQ(agent->logged(QStringLiteral("Zarly: Balloon")).last(), QStringLiteral("Zarly: Balloon.Style 0x021C000C"));
     EXPECT_EQ(spoken().last(), QStringLiteral("Zarly: Speak \\Vol=65535\\Okay!"));
 }
@@ -274,11 +274,11 @@ TEST_F(AgentTabTest, NoAgentBoxUnloadsSilentlyAndClearingItReloadsAndPlacesWitho
     startUp();
     int mark = agent->log().size();
     controls.chk_noagent->setChecked(true);
-    EXPECT_EQ(get(shell::keys::noagent), QStringLiteral("True"));
+    EXPECT_EQ(get(settings::keys::noagent), QStringLiteral("True"));
     EXPECT_EQ(logSince(mark), QStringList{QStringLiteral("Unload Zarly")});
     mark = agent->log().size();
     controls.chk_noagent->setChecked(false);
-    EXPECT_EQ(get(shell::keys::noagent), QStringLiteral("False"));
+    EXPECT_EQ(get(settings::keys::noagent), QStringLiteral("False"));
     const QStringList log = logSince(mark);
     EXPECT_EQ(log.first(), QStringLiteral("Load Zarly Zarly.acs"));
     EXPECT_TRUE(log.contains(QStringLiteral("Zarly: Show")));
@@ -290,10 +290,10 @@ TEST_F(AgentTabTest, EffectsBoxSwitchesTheCharactersSoundEffects)
 {
     startUp();
     controls.chk_effects->setChecked(false);
-    EXPECT_EQ(get(shell::keys::effects), QStringLiteral("False"));
+    EXPECT_EQ(get(settings::keys::effects), QStringLiteral("False"));
     EXPECT_FALSE(agent->fake(QStringLiteral("Zarly"))->soundEffectsOn());
     controls.chk_effects->setChecked(true);
-    EXPECT_EQ(get(shell::keys::effects), QStringLiteral("True"));
+    EXPECT_EQ(get(settings::keys::effects), QStringLiteral("True"));
     EXPECT_TRUE(agent->fake(QStringLiteral("Zarly"))->soundEffectsOn());
 }
 
@@ -311,7 +311,7 @@ class CallAlertTest : public CharacterFixture {};
 
 TEST_F(CallAlertTest, RingShowsAndPlaysAlertWithoutRestartingTimer3)
 {
-    set(shell::keys::charhide, QStringLiteral("True"));
+    set(settings::keys::charhide, QStringLiteral("True"));
     startUp();
     clock.advance(10000 - clock.elapsedMs() % 10000 - 2000);
     const int mark = agent->log().size();

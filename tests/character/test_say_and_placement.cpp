@@ -49,7 +49,7 @@ TEST_F(SayTest, VolumeSettingGivesTheTagNumber)
         {"10", "\\Vol=65535\\Hi"}, {"9", "\\Vol=55535\\Hi"}, {"5", "\\Vol=15535\\Hi"}, {"4", "\\Vol=9000\\Hi"},
         {"1", "\\Vol=1000\\Hi"},   {"11", "\\Vol=\\Hi"},     {" 5", "\\Vol=\\Hi"},     {"abc", "\\Vol=\\Hi"}};
     for (const auto& [vol, expected] : cases) {
-        set(shell::keys::vol, QLatin1String(vol));
+        set(settings::keys::vol, QLatin1String(vol));
         subsystem->say(QStringLiteral("Hi"));
         EXPECT_EQ(spoken().last(), QStringLiteral("Zarly: Speak ") + QLatin1String(expected)) << "vol " << vol;
     }
@@ -59,7 +59,7 @@ TEST_F(SayTest, BalloonSwitchOtherThanTrueSpeaksWithoutTheBalloon)
 {
     startUp();
     for (const char* value : {"False", "true"}) {
-        set(shell::keys::balloon, QLatin1String(value));
+        set(settings::keys::balloon, QLatin1String(value));
         subsystem->say(QStringLiteral("Hi"));
         EXPECT_EQ(agent->logged(QStringLiteral("Zarly: Balloon")).last(), QStringLiteral("Zarly: Balloon.Style 0x021C000C"));
     }
@@ -67,10 +67,10 @@ TEST_F(SayTest, BalloonSwitchOtherThanTrueSpeaksWithoutTheBalloon)
 
 TEST_F(SayTest, WithNoAgentTrueSayAndGeniemoveChangeNothing)
 {
-    set(shell::keys::charhide, QStringLiteral("True"));
+    set(settings::keys::charhide, QStringLiteral("True"));
     startUp();
     const int gestures = subsystem->state().gesturecount;
-    set(shell::keys::noagent, QStringLiteral("True"));
+    set(settings::keys::noagent, QStringLiteral("True"));
     const qint64 sinceStart = clock.elapsedMs();
     clock.advance(10000 - sinceStart % 10000 - 1000); // a second before Timer3's next tick
     const int mark = agent->log().size();
@@ -81,7 +81,7 @@ TEST_F(SayTest, WithNoAgentTrueSayAndGeniemoveChangeNothing)
     EXPECT_EQ(subsystem->state().gesturecount, gestures);
     EXPECT_TRUE(subsystem->state().requestdone);
     // Timer3 was not restarted: it ticks on time and hides the character.
-    set(shell::keys::noagent, QStringLiteral("False"));
+    set(settings::keys::noagent, QStringLiteral("False"));
     clock.advance(1500);
     EXPECT_EQ(logSince(mark), QStringList{QStringLiteral("Zarly: Hide")});
 }
@@ -103,7 +103,7 @@ TEST_F(SayTest, Timer3HidesTheIdleCharacterOnlyWithCharhideTrue)
     clock.advance(60000);
     EXPECT_TRUE(agent->logged(QStringLiteral("Zarly: Hide")).isEmpty());
 
-    set(shell::keys::charhide, QStringLiteral("True"));
+    set(settings::keys::charhide, QStringLiteral("True"));
     subsystem->say(QStringLiteral("Hello"));
     clock.advance(9999);
     EXPECT_TRUE(agent->logged(QStringLiteral("Zarly: Hide")).isEmpty());

@@ -1,6 +1,6 @@
 // The settings file: written by hand, by other versions, or cut short by a crash.
-#include "shell/core/SettingsKeys.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +22,7 @@ QString scratchDir()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    namespace keys = shell::keys;
+    namespace keys = settings::keys;
     static const QString dir = scratchDir();
     static quint64 run = 0;
     // A new name each run: QSettings keeps what it read of a file by name.
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
     }
     {
-        shell::SettingsStore store(path);
+        settings::SettingsStore store(path);
         for (const keys::Key* key : {&keys::allcalls, &keys::rings, &keys::modem, &keys::character, &keys::transfer})
             (void)store.get(*key);
         (void)store.read(QStringLiteral("Withheld"), QStringLiteral("web"), QStringLiteral("site"), QString());
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     {
-        shell::SettingsStore reread(path); // and so it is after the file was written and read again
-        if (reread.get(shell::keys::modem) != QStringLiteral("a;b=c\\d \"e\" %1").arg(size))
+        settings::SettingsStore reread(path); // and so it is after the file was written and read again
+        if (reread.get(settings::keys::modem) != QStringLiteral("a;b=c\\d \"e\" %1").arg(size))
             std::abort();
     }
     QFile::remove(path);

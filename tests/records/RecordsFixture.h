@@ -5,7 +5,7 @@
 #include "platform/doubles/FakeSoundOutput.h"
 #include "platform/doubles/ScriptedDialogs.h"
 #include "records/Records.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +94,7 @@ protected:
     platform::VirtualClock clock;
     platform::ScriptedDialogs dialogs{clock};
     SaidSayer sayer;
-    shell::SettingsStore store{folder.file("settings.ini")};
+    settings::SettingsStore store{folder.file("settings.ini")};
     platform::FakeSoundOutput sound{clock};
     QWidget host;
     QPlainTextEdit calls{&host};

@@ -1,6 +1,6 @@
 #include "RecordsFixture.h"
 
-#include "shell/core/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 TEST_F(RecordsTest, ChangeStoresTheChosenPathAndOpensTheNotesEveryTime)
 {
@@ -13,7 +13,7 @@ TEST_F(RecordsTest, ChangeStoresTheChosenPathAndOpensTheNotesEveryTime)
 
     dialogs.answerFile("/home/u/sounds/hello.wav");
     greetingRows[0].change->click();
-    EXPECT_EQ(store.getAudio(shell::keys::morning, folder.path()), "/home/u/sounds/hello.wav");
+    EXPECT_EQ(store.getAudio(settings::keys::morning, folder.path()), "/home/u/sounds/hello.wav");
     EXPECT_EQ(greetingRows[0].path->text(), "/home/u/sounds/hello.wav");
     EXPECT_EQ(dialogs.shown().back().text, "Wav files (*.wav)|*.wav");
 

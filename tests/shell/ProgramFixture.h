@@ -18,8 +18,8 @@ struct ProgramFixture {
     platform::ScriptedDialogs dialogs{clock};
     platform::MemoryRegistry registry;
     platform::FakeSystemInfo system{folder.file("windows")};
-    shell::SettingsStore store{folder.file("settings.ini")};
-    shell::mod_marrowby marrowby{clock, system, registry};
+    settings::SettingsStore store{folder.file("settings.ini")};
+    settings::SystemUtilities marrowby{clock, system, registry};
     platform::line::SimulatedLineProvider simulated{clock};
     int ended = 0;
     platform::FakeAgent* agent = nullptr;

@@ -5,9 +5,9 @@
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/ScriptedDialogs.h"
 #include "shell/Ports.h"
-#include "shell/core/SettingsStore.h"
-#include "shell/core/mod_marrowby.h"
-#include "shell/frm_main.h"
+#include "settings/SettingsStore.h"
+#include "settings/SystemUtilities.h"
+#include "shell/MainWindow.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -111,7 +111,7 @@ protected:
         icon.save(tmp.file("skin/orvanto.png"));
     }
 
-    shell::frm_main& window()
+    shell::MainWindow& window()
     {
         if (!m_window) {
             shell::ShellContext ctx{clock, dialogs, store, marrowby, tmp.path(), QStringLiteral("orvanto"), [this] {
@@ -119,14 +119,14 @@ protected:
                                         journal.add(QStringLiteral("end process"));
                                     }};
             shell::Ports ports{&line, &call, &records, &character, &tray, &update, &sayer};
-            m_window = std::make_unique<shell::frm_main>(ctx, ports);
+            m_window = std::make_unique<shell::MainWindow>(ctx, ports);
         }
         return *m_window;
     }
     shell::MainWindowControls& c() { return window().controls(); }
 
     // Start-up as the splash does it, then a fresh journal.
-    shell::frm_main& started()
+    shell::MainWindow& started()
     {
         window().loadAndShow();
         return window();
@@ -141,8 +141,8 @@ protected:
     platform::ScriptedDialogs dialogs{clock};
     platform::MemoryRegistry registry;
     platform::FakeSystemInfo system;
-    shell::SettingsStore store{tmp.file("settings.ini")};
-    shell::mod_marrowby marrowby{clock, system, registry};
+    settings::SettingsStore store{tmp.file("settings.ini")};
+    settings::SystemUtilities marrowby{clock, system, registry};
     Journal journal;
     RecLine line{journal};
     RecCall call{journal};
@@ -154,5 +154,5 @@ protected:
     int ended = 0;
 
 private:
-    std::unique_ptr<shell::frm_main> m_window;
+    std::unique_ptr<shell::MainWindow> m_window;
 };

@@ -3,12 +3,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-using shell::frm_main;
+using shell::MainWindow;
 
 namespace {
 // Heights seen at every yield of a running procedure (a task that re-arms itself on each pass).
 struct HeightProbe {
-    HeightProbe(platform::VirtualClock& clock, frm_main& w) : clock(clock), w(w) { arm(); }
+    HeightProbe(platform::VirtualClock& clock, MainWindow& w) : clock(clock), w(w) { arm(); }
     ~HeightProbe() { stopped = true; clock.cancel(task); }
     void arm()
     {
@@ -20,7 +20,7 @@ struct HeightProbe {
         });
     }
     platform::VirtualClock& clock;
-    frm_main& w;
+    MainWindow& w;
     QList<double> seen;
     platform::TaskId task = 0;
     bool stopped = false;
@@ -29,7 +29,7 @@ struct HeightProbe {
 
 class MainWindowTest : public ShellFixture {
 protected:
-    frm_main& shrunkAt(double left, double top)
+    MainWindow& shrunkAt(double left, double top)
     {
         setData("modem", "0");
         setData("noagent", "True");
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(MainWindowTest, ExpandGrowsIn200TwipStepsFromTheStripAndSelectsCalls)
 {
-    frm_main& w = shrunkAt(300, 600);
+    MainWindow& w = shrunkAt(300, 600);
     c().SSTab1->setCurrentIndex(3);
     HeightProbe probe(clock, w);
     w.expand();
@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, ExpandGrowsIn200TwipStepsFromTheStripAndSelectsCalls)
         expected << h;
     EXPECT_EQ(expected.size(), 18);
     EXPECT_EQ(probe.seen, expected);
-    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
     EXPECT_EQ(w.height(), w.twips().px(6135));
     EXPECT_EQ(w.width(), w.twips().px(6150));
     EXPECT_EQ(c().SSTab1->currentIndex(), 0);
@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, ExpandGrowsIn200TwipStepsFromTheStripAndSelectsCalls)
 
 TEST_F(MainWindowTest, ExpandMovesUpOnlyWhenTheBottomWouldPassTheScreenBottom)
 {
-    frm_main& w = shrunkAt(300, 0);
+    MainWindow& w = shrunkAt(300, 0);
     const double screen = w.screenHeightTw();
     ASSERT_GT(screen, 6135);
 
@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, ExpandMovesUpOnlyWhenTheBottomWouldPassTheScreenBottom)
 
 TEST_F(MainWindowTest, ShrinkAfterADragStillPutsTheTopBackWhereItWasBeforeTheMoveUp)
 {
-    frm_main& w = shrunkAt(300, 0);
+    MainWindow& w = shrunkAt(300, 0);
     const double before = w.screenHeightTw() - 1000;
     w.setTopTw(before);
     w.expand();
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, ShrinkAfterADragStillPutsTheTopBackWhereItWasBeforeTheMov
 
     journal.entries.clear();
     w.shrink();
-    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
     EXPECT_EQ(w.topTw(), before);
     EXPECT_FALSE(w.movedup());
     EXPECT_EQ(frmy(), shell::decimalText(before));
@@ -108,18 +108,18 @@ TEST_F(MainWindowTest, ShrinkAfterADragStillPutsTheTopBackWhereItWasBeforeTheMov
 
 TEST_F(MainWindowTest, MenuImageExpandsAnythingButTheFullHeightAndShrinksThat)
 {
-    frm_main& w = shrunkAt(300, 300);
+    MainWindow& w = shrunkAt(300, 300);
     w.setHeightTw(4000); // caught half way
     w.Image4_Click();
-    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
     w.Image4_Click();
-    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
     EXPECT_EQ(w.height(), w.twips().px(2590));
 }
 
 TEST_F(MainWindowTest, ShrinkInsideARunningExpandLetsTheGrowthGoOnToTheFullHeight)
 {
-    frm_main& w = shrunkAt(300, 300);
+    MainWindow& w = shrunkAt(300, 300);
     bool shrunk = false;
     clock.schedule(0, [&] {
         if (!shrunk) {
@@ -129,12 +129,12 @@ TEST_F(MainWindowTest, ShrinkInsideARunningExpandLetsTheGrowthGoOnToTheFullHeigh
     });
     w.expand();
     EXPECT_TRUE(shrunk);
-    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
 }
 
 TEST_F(MainWindowTest, DraggingFollowsThePointerAndEveryReleaseWritesThePosition)
 {
-    frm_main& w = shrunkAt(1500, 3000);
+    MainWindow& w = shrunkAt(1500, 3000);
     w.Form_MouseDown(Qt::LeftButton, 150.4, 299.6);
     EXPECT_TRUE(w.dragging());
     w.Form_MouseMove(450, 600); // the pointer moved 300, 300 from the grab point
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, DraggingFollowsThePointerAndEveryReleaseWritesThePosition
 
 TEST_F(MainWindowTest, ClickWithoutMovementAndRightButtonReleaseStillWriteThePosition)
 {
-    frm_main& w = shrunkAt(1234, 567);
+    MainWindow& w = shrunkAt(1234, 567);
     w.Form_MouseDown(Qt::LeftButton, 100, 100);
     w.Form_MouseUp(Qt::LeftButton);
     EXPECT_EQ(frmx(), QString("1234"));
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, ClickWithoutMovementAndRightButtonReleaseStillWriteThePos
 
 TEST_F(MainWindowTest, RealMouseOnTheSkinDragsButTheLogoDoesNot)
 {
-    frm_main& w = shrunkAt(1500, 1500);
+    MainWindow& w = shrunkAt(1500, 1500);
     const double tpp = w.twips().perPixel;
     auto send = [&](QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button) {
         const QPointF global = target->mapToGlobal(QPointF(local));
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, RealMouseOnTheSkinDragsButTheLogoDoesNot)
 
 TEST_F(MainWindowTest, ShakeMovesDownAndBackFiveTimesAndEndsWhereItBegan)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     double lowest = 2000;
     platform::TaskId probe = 0;
     std::function<void()> watch = [&] {
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, ShakeMovesDownAndBackFiveTimesAndEndsWhereItBegan)
 
 TEST_F(MainWindowTest, TitleImagesSayTheirSentencesAndHide)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     w.Image3_Click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(data("hide"), QString("True"));
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, TitleImagesSayTheirSentencesAndHide)
 
 TEST_F(MainWindowTest, TrayMenuActsByKey)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     w.m_frmSysTray_MenuClick(3, "min");
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(data("hide"), QString("True"));
@@ -235,17 +235,17 @@ TEST_F(MainWindowTest, TrayMenuActsByKey)
     w.m_frmSysTray_MenuClick(0, "max");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(data("hide"), QString("False"));
-    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
 
     w.m_frmSysTray_MenuClick(0, "menu");
-    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
     w.m_frmSysTray_MenuClick(0, "menu");
-    EXPECT_EQ(w.heightTw(), frm_main::kShrunkHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
 
     w.hide();
     w.m_frmSysTray_MenuClick(6, "about");
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
     EXPECT_EQ(c().SSTab1->currentIndex(), 7);
 
     journal.entries.clear();
@@ -258,8 +258,8 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsNeverHidden)
 {
     tray.area = false;
     setData("hide", "True"); // stored by a run that had one
-    frm_main& w = shrunkAt(1000, 2000);
-    clock.advance(frm_main::kTimerHideMs);
+    MainWindow& w = shrunkAt(1000, 2000);
+    clock.advance(MainWindow::kTimerHideMs);
     EXPECT_TRUE(w.isVisible());
     w.Image3_Click();
     w.m_frmSysTray_MenuClick(3, "min");
@@ -267,18 +267,18 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsNeverHidden)
     EXPECT_EQ(data("hide"), QString("True"));
 
     tray.area = true; // the area comes (back): the stored choice holds again
-    clock.advance(frm_main::kTimerHideMs);
+    clock.advance(MainWindow::kTimerHideMs);
     EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, TrayDoubleClickGrowsAHiddenWindowWithoutShowingIt)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     w.m_frmSysTray_MenuClick(0, "min");
     c().SSTab1->setCurrentIndex(5);
     w.m_frmSysTray_SysTrayDoubleClick(Qt::RightButton);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.heightTw(), frm_main::kExpandedHeight);
+    EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
     EXPECT_EQ(c().SSTab1->currentIndex(), 0);
     EXPECT_EQ(data("hide"), QString("True"));
 
@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, TrayDoubleClickGrowsAHiddenWindowWithoutShowingIt)
 
 TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     update.isDownloading = true;
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_TRUE(w.Form_Unload());
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
 
 TEST_F(MainWindowTest, AnEndOfTheSessionRunsTheShutDownPathOnceWithoutAsking)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     update.isDownloading = true; // nothing is refused, and no box waits for an answer
     w.endSession();
     w.endSession();
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, AnEndOfTheSessionRunsTheShutDownPathOnceWithoutAsking)
 
 TEST_F(MainWindowTest, ExitWritesTheEarlierTopOnlyWhenExpandingHadMovedTheWindowUp)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     const QByteArray before = tmp.read("settings.ini");
     w.Form_Unload();
     EXPECT_EQ(tmp.read("settings.ini"), before) << "exiting otherwise writes no setting";
@@ -339,7 +339,7 @@ TEST_F(MainWindowTest, ExitWritesTheEarlierTopOnlyWhenExpandingHadMovedTheWindow
 
 TEST_F(MainWindowTest, ClosingTheWindowRunsTheUnloadHandler)
 {
-    frm_main& w = shrunkAt(1000, 2000);
+    MainWindow& w = shrunkAt(1000, 2000);
     update.isDownloading = true;
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());

@@ -17,8 +17,8 @@ TEST(Program, AFirstRunPickOfTheSimulatedLineOpensItAndLightsMonitoringLine)
 
     emit f.c().settings1.ComboDevice->activated(0);
     EXPECT_TRUE(f.simulated.line().isOpen());
-    EXPECT_EQ(f.store.get(shell::keys::modem), QString("0"));
-    EXPECT_EQ(f.store.get(shell::keys::modemname), QString("Orvanto simulated line"));
+    EXPECT_EQ(f.store.get(settings::keys::modem), QString("0"));
+    EXPECT_EQ(f.store.get(settings::keys::modemname), QString("Orvanto simulated line"));
     f.clock.advance(1000);
     EXPECT_TRUE(f.lamp(f.c().strip.l1));
     EXPECT_FALSE(f.lamp(f.c().strip.l5));
@@ -27,8 +27,8 @@ TEST(Program, AFirstRunPickOfTheSimulatedLineOpensItAndLightsMonitoringLine)
 TEST(Program, ALaterRunOpensTheStoredLineAndARingingCallBlinksTheActivityLamp)
 {
     ProgramFixture f;
-    f.store.set(shell::keys::modem, "0");
-    f.store.set(shell::keys::modemname, "Orvanto simulated line");
+    f.store.set(settings::keys::modem, "0");
+    f.store.set(settings::keys::modemname, "Orvanto simulated line");
     f.start();
     ASSERT_TRUE(f.simulated.line().isOpen());
     EXPECT_EQ(f.c().settings1.ComboDevice->currentText(), QString("Orvanto simulated line"));
@@ -52,7 +52,7 @@ TEST(Program, ALaterRunOpensTheStoredLineAndARingingCallBlinksTheActivityLamp)
 TEST(Program, StartUpLoadsTheCharacterThatWelcomesTheUser)
 {
     ProgramFixture f;
-    f.store.set(shell::keys::modem, "0");
+    f.store.set(settings::keys::modem, "0");
     f.start();
     const QStringList log = f.agent->log();
     const auto at = [&](const QString& prefix) {
@@ -65,13 +65,13 @@ TEST(Program, StartUpLoadsTheCharacterThatWelcomesTheUser)
     EXPECT_LT(at("Zarly: Show"), at("Zarly: Play Alert"));
     EXPECT_LT(at("Zarly: Play Alert"), at("Zarly: Speak"));
     EXPECT_TRUE(f.agent->logged("Zarly: Speak").last().endsWith("Welcome to Orvanto!"));
-    EXPECT_EQ(f.store.get(shell::keys::zarlyused), QString("1"));
+    EXPECT_EQ(f.store.get(settings::keys::zarlyused), QString("1"));
 }
 
 TEST(Program, StartUpGoesOnAtOnceWhenTheCharacterFileIsMissing)
 {
     ProgramFixture f;
-    f.store.set(shell::keys::modem, "0");
+    f.store.set(settings::keys::modem, "0");
     f.plantZarly = false;
     f.start();
     EXPECT_LT(f.clock.elapsedMs(), 100);

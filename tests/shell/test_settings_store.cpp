@@ -1,12 +1,12 @@
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-using shell::SettingsStore;
-namespace keys = shell::keys;
+using settings::SettingsStore;
+namespace keys = settings::keys;
 
 TEST(SettingsStore, EveryKeyReadsItsDefaultAndReadingWritesNothing)
 {

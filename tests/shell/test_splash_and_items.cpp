@@ -3,7 +3,7 @@
 #include "platform/doubles/MemoryDdeSource.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/SingleInstance.h"
-#include "shell/frm_splash.h"
+#include "shell/SplashWindow.h"
 
 #include <QFile>
 #include <QHostInfo>
@@ -16,7 +16,7 @@ TEST_F(SplashTest, ShowsTheVersionThenLoadsTheMainWindowAfterTwoSeconds)
 {
     shell::SingleInstance instance(tmp.file("run/orvanto.lock"));
     int shown = 0, endedHere = 0;
-    shell::frm_splash splash(clock, instance, tmp.path(), [&] { ++shown; }, [&] { ++endedHere; });
+    shell::SplashWindow splash(clock, instance, tmp.path(), [&] { ++shown; }, [&] { ++endedHere; });
     splash.Form_Load();
     splash.show();
     EXPECT_EQ(splash.lab_version()->text(), QString("Version 1.6.0"));
@@ -38,7 +38,7 @@ TEST_F(SplashTest, SecondInstanceEndsSilentlyAndTheRunningOneKeepsItsLock)
 
     shell::SingleInstance second(lock);
     int shown = 0, endedHere = 0;
-    shell::frm_splash splash(clock, second, tmp.path(), [&] { ++shown; }, [&] { ++endedHere; });
+    shell::SplashWindow splash(clock, second, tmp.path(), [&] { ++shown; }, [&] { ++endedHere; });
     splash.Form_Load();
     splash.show();
     clock.advance(2000);
@@ -83,7 +83,7 @@ TEST_F(SplashTest, ItemSourceReturnsTheCurrentTextOfNamedBoxesAndLabelsOnly)
 
 TEST_F(SplashTest, MainWindowCarriesItsNamedControlsWhereTheyBelong)
 {
-    shell::frm_main& w = window();
+    shell::MainWindow& w = window();
     const auto& tw = w.twips();
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.windowTitle(), QString("Caller interrogation system"));

@@ -50,7 +50,7 @@ TEST_F(StartUpTest, LaterRunCallsEveryNeighbourInTheLoadHandlersOrder)
     EXPECT_EQ(journal.entries, expected);
 
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(window().heightTw(), shell::frm_main::kShrunkHeight);
+    EXPECT_EQ(window().heightTw(), shell::MainWindow::kShrunkHeight);
     EXPECT_EQ(c().SSTab1->currentIndex(), 0);
     EXPECT_EQ(c().settings1.ComboDevice->currentText(), QString("Voice Modem C"));
     EXPECT_EQ(c().settings1.ComboDevice->count(), 3);
@@ -78,7 +78,7 @@ TEST_F(StartUpTest, FirstRunAsksForTheModemOnSettings1AndStaysExpanded)
     EXPECT_EQ(journal.count("line.DeviceID=0"), 1);
     EXPECT_EQ(c().SSTab1->currentIndex(), 1);
     EXPECT_EQ(c().SSTab1->tabText(1), QString("Settings 1"));
-    EXPECT_EQ(window().heightTw(), shell::frm_main::kExpandedHeight);
+    EXPECT_EQ(window().heightTw(), shell::MainWindow::kExpandedHeight);
     EXPECT_EQ(c().settings1.ComboDevice->currentText(), QString("Please select a modem from this list"));
     EXPECT_EQ(c().settings1.ComboDevice->itemText(1), QString("Voice Modem B"));
 }
@@ -110,14 +110,14 @@ TEST_F(StartUpTest, AnsweringMachineModeTicksAnswerAllCallsAndStoresIt)
     };
     for (const Case& k : cases) {
         TempFolder folder;
-        shell::SettingsStore s(folder.file("settings.ini"));
+        settings::SettingsStore s(folder.file("settings.ini"));
         if (k.ansa)
             s.write("withheld", "data", "ansa", k.ansa);
         if (k.allcalls)
             s.write("withheld", "data", "allcalls", k.allcalls);
         s.write("withheld", "data", "modem", "0");
         shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
-        shell::frm_main w(ctx, shell::Ports{});
+        shell::MainWindow w(ctx, shell::Ports{});
         w.Form_Load();
         const QString label = QStringLiteral("ansa=%1 allcalls=%2").arg(k.ansa, k.allcalls);
         EXPECT_EQ(w.controls().settings1.chk_allcalls->isChecked(), k.allTicked) << qPrintable(label);
@@ -168,14 +168,14 @@ TEST_F(StartUpTest, RunValueNamingTheProgramAnywhereTicksTheBoxWhichRewritesItFo
     };
     for (const auto& [stored, on] : cases) {
         platform::MemoryRegistry reg;
-        shell::mod_marrowby mod(clock, system, reg);
+        settings::SystemUtilities mod(clock, system, reg);
         if (!stored.isEmpty())
-            mod.setregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", stored);
+            mod.writeRegistryString(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", stored);
         TempFolder folder;
-        shell::SettingsStore s(folder.file("settings.ini"));
+        settings::SettingsStore s(folder.file("settings.ini"));
         s.write("withheld", "data", "modem", "0");
         shell::ShellContext ctx{clock, dialogs, s, mod, "/home/u/orvanto-1.6/bin", "orvanto", [] {}};
-        shell::frm_main w(ctx, shell::Ports{});
+        shell::MainWindow w(ctx, shell::Ports{});
         w.Form_Load();
         EXPECT_EQ(w.controls().settings1.chk_lww->isChecked(), on) << qPrintable(stored);
         EXPECT_EQ(runValue(reg), on ? QString("/home/u/orvanto-1.6/bin/orvanto") : stored.isEmpty() ? QString("<absent>") : stored)
@@ -200,11 +200,11 @@ TEST_F(StartUpTest, StoredPositionOnAScreenIsAppliedAndAnyOtherNumberLandsOnTheN
     };
     for (const Case& c : cases) {
         TempFolder folder;
-        shell::SettingsStore s(folder.file("settings.ini"));
+        settings::SettingsStore s(folder.file("settings.ini"));
         s.write("withheld", "data", "frmx", c.x);
         s.write("withheld", "data", "frmy", c.y);
         shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
-        shell::frm_main w(ctx, shell::Ports{});
+        shell::MainWindow w(ctx, shell::Ports{});
         const double leftBefore = w.leftTw();
         w.Form_Load();
         const QRect placed(w.pos(), w.size());
@@ -251,7 +251,7 @@ TEST_F(StartUpTest, HiddenSettingIsAppliedAtTheFirstTimerTickNotAtStartUp)
     setData("hide", "True");
     started();
     EXPECT_TRUE(window().isVisible());
-    clock.advance(shell::frm_main::kTimerHideMs - clock.elapsedMs() - 1);
+    clock.advance(shell::MainWindow::kTimerHideMs - clock.elapsedMs() - 1);
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(journal.has("updatecheck"));
     clock.advance(1);
@@ -259,7 +259,7 @@ TEST_F(StartUpTest, HiddenSettingIsAppliedAtTheFirstTimerTickNotAtStartUp)
     EXPECT_EQ(journal.count("updatecheck"), 1);
 
     setData("hide", "False");
-    clock.advance(shell::frm_main::kTimerHideMs);
+    clock.advance(shell::MainWindow::kTimerHideMs);
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(journal.count("updatecheck"), 2);
 }

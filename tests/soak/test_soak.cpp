@@ -126,9 +126,9 @@ struct Soak : ::testing::Test {
         if (!copyProgramFolder(f.folder.path()))
             GTEST_SKIP() << "ORVANTO_PROGRAM_DIR does not hold the program's prompts";
         f.virtualClock.setLimitMs(std::numeric_limits<qint64>::max() / 4);
-        f.store.set(shell::keys::modem, "0");
-        f.store.set(shell::keys::modemname, "Orvanto simulated line");
-        f.store.set(shell::keys::rings, "2");
+        f.store.set(settings::keys::modem, "0");
+        f.store.set(settings::keys::modemname, "Orvanto simulated line");
+        f.store.set(settings::keys::rings, "2");
         f.start();
         f.simulated.line().addActionObserver([this](const QString& a) {
             lastCall << QString::number(f.clock.elapsedMs()) + " " + a;

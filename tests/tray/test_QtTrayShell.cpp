@@ -1,6 +1,6 @@
 // The Linux notification-area call at the QSystemTrayIcon level.
 #include "platform/tray/QtTrayShell.h"
-#include "tray/frmSysTray.h"
+#include "tray/TrayIcon.h"
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
@@ -12,7 +12,7 @@ using namespace platform::tray;
 TEST(QtTrayShell, TheRecordDrivesATrayIconAndItsActionsComeBackAsPostedMouseMessages)
 {
     QtTrayShell shell;
-    tray::frmSysTray component(shell);
+    tray::TrayIcon component(shell);
     std::vector<QString> events;
     component.SysTrayMouseDown = [&](qint32 b) { events.push_back(QString("down %1").arg(b)); };
     component.SysTrayMouseUp = [&](qint32 b) { events.push_back(QString("up %1").arg(b)); };

@@ -9,7 +9,7 @@
 #include "update/Update.h"
 #include "update/UpdateKeys.h"
 #include "update/VersionList.h"
-#include "update/frm_download.h"
+#include "update/DownloadWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,8 +64,8 @@ struct UpdateFixture {
     platform::ScriptedDialogs dialogs{clock};
     platform::MemoryRegistry registry;
     platform::FakeSystemInfo system;
-    shell::SettingsStore store{folder.file("settings.ini")};
-    shell::mod_marrowby marrowby{clock, system, registry};
+    settings::SettingsStore store{folder.file("settings.ini")};
+    settings::SystemUtilities marrowby{clock, system, registry};
     platform::inet::FakeHttp http{clock};
     platform::inet::Inet inet{clock, http};
     platform::web::FakeDesktopShell desktop;
@@ -113,7 +113,7 @@ struct UpdateFixture {
 QString downloadLabel()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<update::frm_download*>(w))
+        if (auto* d = qobject_cast<update::DownloadWindow*>(w))
             return d->lab_info()->text();
     return {};
 }
@@ -368,7 +368,7 @@ TEST(UpdateDownload, AStalledOrEverlastingDownloadFailsButASlowSteadyOneDoesNot)
 TEST(DownloadWindow, LabelCountsMinutesAndTheWindowBlinks)
 {
     platform::VirtualClock clock;
-    update::frm_download w(clock);
+    update::DownloadWindow w(clock);
     w.Form_Load();
     const QString base = "Please wait whilst I download the latest update of Orvanto for you. Time elapsed = ";
     EXPECT_EQ(w.lab_info()->text(), base + "0 Minutes");

@@ -45,10 +45,10 @@ int main(int argc, char** argv)
     platform::line::LineControls controls(devices);
     platform::line::SimulatedLineServer server(clock, sim.line());
     PrintingSayer sayer;
-    shell::SettingsStore settings(p.value("settings"));
+    settings::SettingsStore settings(p.value("settings"));
     platform::FakeSystemInfo system;
     platform::MemoryRegistry registry;
-    shell::mod_marrowby marrowby(clock, system, registry);
+    settings::SystemUtilities marrowby(clock, system, registry);
     platform::ScriptedDialogs dialogs(clock);
     QComboBox box;
     QWidget l1, l2, l3, l4, l5, reset;

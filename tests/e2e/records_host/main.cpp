@@ -4,7 +4,7 @@
 #include "platform/doubles/ScriptedDialogs.h"
 #include "platform/sound/PulseSoundOutput.h"
 #include "records/Records.h"
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     platform::RealClock clock;
     platform::ScriptedDialogs dialogs(clock);
     PrintingSayer sayer;
-    shell::SettingsStore store(folder + QStringLiteral("/settings.ini"));
+    settings::SettingsStore store(folder + QStringLiteral("/settings.ini"));
     auto sound = platform::makeSoundOutput(clock, QStringLiteral("Messages"));
     QLabel images[6];
     records::RecordsWidgets widgets;

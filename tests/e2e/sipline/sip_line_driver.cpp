@@ -84,9 +84,9 @@ int main(int argc, char** argv)
     }
     auto* sipDevice = dynamic_cast<platform::sip::SipLineDevice*>(devices.at(index));
     LineControls controls(devices);
-    etLine& line = controls.line;
-    etPlay& player = controls.play;
-    etRecord& recorder = controls.record;
+    LineControl& line = controls.line;
+    LinePlayer& player = controls.play;
+    LineRecorder& recorder = controls.record;
     bool stopOnKey = false;
 
     for (const QString& name : devices.names())

@@ -1,4 +1,4 @@
-#include "shell/frm_main.h"
+#include "shell/MainWindow.h"
 
 #include "shell/MainWindowLayout.h"
 #include "shell/OptionPages.h"
@@ -25,7 +25,7 @@ T* orDefault(T* given, T& fallback)
 }
 } // namespace
 
-frm_main::frm_main(ShellContext context, Ports ports, QWidget* parent)
+MainWindow::MainWindow(ShellContext context, Ports ports, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_ctx(std::move(context)),
       m_ports(ports),
@@ -40,7 +40,7 @@ frm_main::frm_main(ShellContext context, Ports ports, QWidget* parent)
     m_ports.update = orDefault(ports.update, m_noUpdate);
     m_ports.sayer = ports.sayer ? ports.sayer : static_cast<character::Sayer*>(&m_noSayer);
 
-    setObjectName(QStringLiteral("frm_main"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Caller interrogation system"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -60,9 +60,9 @@ frm_main::frm_main(ShellContext context, Ports ports, QWidget* parent)
     applyGeometry();
 }
 
-frm_main::~frm_main() = default;
+MainWindow::~MainWindow() = default;
 
-void frm_main::connectTitleImages()
+void MainWindow::connectTitleImages()
 {
     QObject::connect(m_c.strip.Image2, &ClickLabel::clicked, this, [this] { Image2_Click(); });
     QObject::connect(m_c.strip.Image3, &ClickLabel::clicked, this, [this] { Image3_Click(); });
@@ -70,7 +70,7 @@ void frm_main::connectTitleImages()
     m_c.strip.Image5->installEventFilter(this);
 }
 
-void frm_main::keepClicksOnControls()
+void MainWindow::keepClicksOnControls()
 {
     // Only the background and the skin picture drag the window: a press on any other control (the
     // logo, a label, the pages) stays with that control.
@@ -83,25 +83,25 @@ void frm_main::keepClicksOnControls()
 
 // --- start-up and shut-down ---
 
-void frm_main::Form_Load()
+void MainWindow::Form_Load()
 {
     // The window's timers run from the moment it is loaded, already during start-up's waits.
     m_timerHide.setEnabled(true);
     StartUp(*this, m_ctx, m_ports).run();
 }
 
-void frm_main::loadAndShow()
+void MainWindow::loadAndShow()
 {
     Form_Load();
     show();
 }
 
-bool frm_main::Form_Unload()
+bool MainWindow::Form_Unload()
 {
     return ShutDown(*this, m_ctx, m_ports).run();
 }
 
-void frm_main::unload()
+void MainWindow::unload()
 {
     if (m_unloaded || Form_Unload())
         return;
@@ -109,7 +109,7 @@ void frm_main::unload()
     hide();
 }
 
-void frm_main::endSession()
+void MainWindow::endSession()
 {
     if (m_unloaded || m_ending)
         return;
@@ -119,7 +119,7 @@ void frm_main::endSession()
     hide();
 }
 
-void frm_main::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)
         unload();
@@ -131,45 +131,45 @@ void frm_main::closeEvent(QCloseEvent* event)
 
 // --- geometry ---
 
-void frm_main::applyGeometry()
+void MainWindow::applyGeometry()
 {
     setGeometry(m_twips.px(m_left), m_twips.px(m_top), m_twips.px(kWidth), m_twips.px(m_height));
 }
 
-void frm_main::moveTw(double left, double top)
+void MainWindow::moveTw(double left, double top)
 {
     m_left = float(left);
     m_top = float(top);
     move(m_twips.px(m_left), m_twips.px(m_top));
 }
 
-void frm_main::setHeightTw(double height)
+void MainWindow::setHeightTw(double height)
 {
     m_height = float(height);
     resize(m_twips.px(kWidth), m_twips.px(m_height));
 }
 
-double frm_main::screenHeightTw() const
+double MainWindow::screenHeightTw() const
 {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     return s ? m_twips.tw(s->geometry().height()) : 0;
 }
 
-void frm_main::writePosition()
+void MainWindow::writePosition()
 {
-    const QString app = QLatin1String(keys::kAppPosition);
-    const QString data = QLatin1String(keys::kData);
-    m_ctx.store.write(app, data, QLatin1String(keys::frmx.name), decimalText(m_left));
-    m_ctx.store.write(app, data, QLatin1String(keys::frmy.name), decimalText(m_top));
+    const QString app = QLatin1String(settings::keys::kAppPosition);
+    const QString data = QLatin1String(settings::keys::kData);
+    m_ctx.store.write(app, data, QLatin1String(settings::keys::frmx.name), decimalText(m_left));
+    m_ctx.store.write(app, data, QLatin1String(settings::keys::frmy.name), decimalText(m_top));
 }
 
-void frm_main::expand()
+void MainWindow::expand()
 {
     if (m_top + kExpandedHeight > screenHeightTw()) {
         m_movedup = true;
         m_topbeforemove = float(m_top);
         setTopTw(screenHeightTw() - kExpandedHeight);
-        m_ctx.store.write(QLatin1String(keys::kAppPosition), QLatin1String(keys::kData), QLatin1String(keys::frmy.name),
+        m_ctx.store.write(QLatin1String(settings::keys::kAppPosition), QLatin1String(settings::keys::kData), QLatin1String(settings::keys::frmy.name),
                           decimalText(m_top));
     }
     m_c.SSTab1->setCurrentIndex(0);
@@ -181,19 +181,19 @@ void frm_main::expand()
     setHeightTw(kExpandedHeight);
 }
 
-void frm_main::shrink()
+void MainWindow::shrink()
 {
     setHeightTw(kShrunkHeight);
     if (m_movedup) {
         setTopTw(m_topbeforemove);
         m_movedup = false;
-        m_ctx.store.write(QLatin1String(keys::kAppPosition), QLatin1String(keys::kData), QLatin1String(keys::frmy.name),
+        m_ctx.store.write(QLatin1String(settings::keys::kAppPosition), QLatin1String(settings::keys::kData), QLatin1String(settings::keys::frmy.name),
                           decimalText(m_top));
     }
     m_ports.character->geniemove();
 }
 
-void frm_main::shake()
+void MainWindow::shake()
 {
     for (int cycle = 0; cycle < 5; ++cycle) {
         for (int i = 0; i < 100; ++i) {
@@ -210,7 +210,7 @@ void frm_main::shake()
 
 // --- dragging ---
 
-void frm_main::Form_MouseDown(Qt::MouseButton button, double x, double y)
+void MainWindow::Form_MouseDown(Qt::MouseButton button, double x, double y)
 {
     if (button != Qt::LeftButton || m_dragging)
         return;
@@ -221,7 +221,7 @@ void frm_main::Form_MouseDown(Qt::MouseButton button, double x, double y)
     m_dragging = true;
 }
 
-void frm_main::Form_MouseMove(double x, double y)
+void MainWindow::Form_MouseMove(double x, double y)
 {
     if (!m_dragging)
         return;
@@ -230,7 +230,7 @@ void frm_main::Form_MouseMove(double x, double y)
     m_dragtop = float(m_top);
 }
 
-void frm_main::Form_MouseUp(Qt::MouseButton)
+void MainWindow::Form_MouseUp(Qt::MouseButton)
 {
     if (m_dragging) {
         m_ports.character->geniemove();
@@ -239,7 +239,7 @@ void frm_main::Form_MouseUp(Qt::MouseButton)
     writePosition();
 }
 
-bool frm_main::pointerEvent(QEvent* event)
+bool MainWindow::pointerEvent(QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -262,36 +262,36 @@ bool frm_main::pointerEvent(QEvent* event)
     }
 }
 
-bool frm_main::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_c.strip.Image5 && pointerEvent(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
 
-void frm_main::mousePressEvent(QMouseEvent* event) { pointerEvent(event); }
-void frm_main::mouseMoveEvent(QMouseEvent* event) { pointerEvent(event); }
-void frm_main::mouseReleaseEvent(QMouseEvent* event) { pointerEvent(event); }
+void MainWindow::mousePressEvent(QMouseEvent* event) { pointerEvent(event); }
+void MainWindow::mouseMoveEvent(QMouseEvent* event) { pointerEvent(event); }
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) { pointerEvent(event); }
 
 // --- title images ---
 
-void frm_main::Image2_Click()
+void MainWindow::Image2_Click()
 {
     say(QStringLiteral("Please wait"));
     unload();
 }
 
-void frm_main::hideToTray()
+void MainWindow::hideToTray()
 {
     if (!m_ports.tray->areaAvailable())
         return;
     hide();
-    m_ctx.store.set(keys::hide, QStringLiteral("True"));
+    m_ctx.store.set(settings::keys::hide, QStringLiteral("True"));
 }
 
-void frm_main::Image3_Click() { hideToTray(); }
+void MainWindow::Image3_Click() { hideToTray(); }
 
-void frm_main::Image4_Click()
+void MainWindow::Image4_Click()
 {
     if (m_height != kExpandedHeight)
         expand();
@@ -301,11 +301,11 @@ void frm_main::Image4_Click()
 
 // --- tray events ---
 
-void frm_main::m_frmSysTray_MenuClick(int, const QString& key)
+void MainWindow::m_frmSysTray_MenuClick(int, const QString& key)
 {
     auto showAndKeep = [this] {
         show();
-        m_ctx.store.set(keys::hide, QStringLiteral("False"));
+        m_ctx.store.set(settings::keys::hide, QStringLiteral("False"));
     };
     if (key == QLatin1String("exit")) {
         say(QStringLiteral("Please wait!"));
@@ -327,18 +327,18 @@ void frm_main::m_frmSysTray_MenuClick(int, const QString& key)
     }
 }
 
-void frm_main::m_frmSysTray_SysTrayDoubleClick(Qt::MouseButton)
+void MainWindow::m_frmSysTray_SysTrayDoubleClick(Qt::MouseButton)
 {
     expand();
     m_c.SSTab1->setCurrentIndex(0);
 }
 
-void frm_main::m_frmSysTray_SysTrayMouseDown(Qt::MouseButton) { m_ports.tray->showMenu(); }
+void MainWindow::m_frmSysTray_SysTrayMouseDown(Qt::MouseButton) { m_ports.tray->showMenu(); }
 
-void frm_main::Timer_hide_Timer()
+void MainWindow::Timer_hide_Timer()
 {
     // A stored hide holds only while the notification area is there to bring the window back.
-    if (m_ctx.store.get(keys::hide) == QLatin1String("True") && m_ports.tray->areaAvailable())
+    if (m_ctx.store.get(settings::keys::hide) == QLatin1String("True") && m_ports.tray->areaAvailable())
         hide();
     else
         show();
@@ -347,12 +347,12 @@ void frm_main::Timer_hide_Timer()
 
 // --- what a DDE client may read ---
 
-bool frm_main::openDdeSource(platform::DdeSource& source)
+bool MainWindow::openDdeSource(platform::DdeSource& source)
 {
     return source.open(m_ctx.executableName, QStringLiteral("connect"), [this](const QString& item) { return itemText(item); });
 }
 
-std::optional<QString> frm_main::itemText(const QString& item) const
+std::optional<QString> MainWindow::itemText(const QString& item) const
 {
     if (item.isEmpty())
         return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 class QSettings;
 
-namespace shell {
+namespace settings {
 
 // The per-user store of named text values, addressed by application, section and key.
 // Names are compared without regard to case; reading never creates or changes an entry.
@@ -40,4 +40,4 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-} // namespace shell
+} // namespace settings

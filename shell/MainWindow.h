@@ -19,7 +19,7 @@ class OptionPages;
 // The main window: a borderless skinned strip with the tab pages below it. It owns the window's
 // geometry (in twips), dragging, expand/shrink/shake, the title images, the tray event handlers and
 // the hidden state; the subsystems behind the pages come in through the ports.
-class frm_main : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kWidth = 6150;
@@ -27,8 +27,8 @@ public:
     static constexpr double kShrunkHeight = 2590;
     static constexpr int kTimerHideMs = 60000;
 
-    frm_main(ShellContext context, Ports ports, QWidget* parent = nullptr);
-    ~frm_main() override;
+    MainWindow(ShellContext context, Ports ports, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Typed access to every control, for the subsystems that drive them.
     MainWindowControls& controls() { return m_c; }

@@ -1,10 +1,10 @@
-#include "shell/core/mod_marrowby.h"
+#include "settings/SystemUtilities.h"
 
-namespace shell {
+namespace settings {
 
-bool mod_marrowby::isonline() { return m_system.isOnline(); }
+bool SystemUtilities::isOnline() { return m_system.isOnline(); }
 
-QString mod_marrowby::windowsdir()
+QString SystemUtilities::systemFolder()
 {
     const QString folder = m_system.systemFolder();
     // The system writes nothing when the path and its NUL do not fit the buffer.
@@ -13,7 +13,7 @@ QString mod_marrowby::windowsdir()
     return folder;
 }
 
-void mod_marrowby::waitseconds(int n)
+void SystemUtilities::waitSeconds(int n)
 {
     n = qBound(0, n, 255);
     if (n == 0)
@@ -22,7 +22,7 @@ void mod_marrowby::waitseconds(int n)
     platform::waitMs(m_clock, qint64(n) * 1000);
 }
 
-QString mod_marrowby::getregstring(platform::RegRoot root, const QString& subkey, const QString& valueName, const QString& defaultText)
+QString SystemUtilities::readRegistryString(platform::RegRoot root, const QString& subkey, const QString& valueName, const QString& defaultText)
 {
     if (!m_registry.keyExists(root, subkey))
         return defaultText;
@@ -33,11 +33,11 @@ QString mod_marrowby::getregstring(platform::RegRoot root, const QString& subkey
     return QString::fromUtf8(nul < 0 ? value->data : value->data.left(nul));
 }
 
-void mod_marrowby::setregstring(platform::RegRoot root, const QString& subkey, const QString& valueName, const QString& data)
+void SystemUtilities::writeRegistryString(platform::RegRoot root, const QString& subkey, const QString& valueName, const QString& data)
 {
     if (!m_registry.createKey(root, subkey))
         return;
     m_registry.setValue(root, subkey, valueName, {platform::RegType::String, data.toUtf8() + '\0'});
 }
 
-} // namespace shell
+} // namespace settings

@@ -1,4 +1,4 @@
-#include "calls/frm_pickup.h"
+#include "calls/CallerWaitingWindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,10 +9,10 @@
 
 namespace calls {
 
-frm_pickup::frm_pickup(const QString& picture, std::function<void()> onClick)
+CallerWaitingWindow::CallerWaitingWindow(const QString& picture, std::function<void()> onClick)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::Tool), m_onClick(std::move(onClick))
 {
-    setObjectName(QStringLiteral("frm_pickup"));
+    setObjectName(QStringLiteral("CallerWaitingWindow"));
     setWindowTitle(QStringLiteral("Caller Waiting"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
@@ -52,7 +52,7 @@ frm_pickup::frm_pickup(const QString& picture, std::function<void()> onClick)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void frm_pickup::mousePressEvent(QMouseEvent* event)
+void CallerWaitingWindow::mousePressEvent(QMouseEvent* event)
 {
     // The image and the text pass their clicks up to here.
     event->accept();
@@ -60,7 +60,7 @@ void frm_pickup::mousePressEvent(QMouseEvent* event)
         m_onClick();
 }
 
-bool frm_pickup::eventFilter(QObject* watched, QEvent* event)
+bool CallerWaitingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The number has no click of its own.
     if (watched == lab_number && event->type() == QEvent::MouseButtonPress)

@@ -1,4 +1,4 @@
-#include "update/frm_download.h"
+#include "update/DownloadWindow.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,10 +10,10 @@ namespace {
 const QString kInfo = QStringLiteral("Please wait whilst I download the latest update of Orvanto for you. Time elapsed = ");
 }
 
-frm_download::frm_download(platform::Clock& clock, QWidget* parent)
+DownloadWindow::DownloadWindow(platform::Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_elapsed(clock), m_flash(clock)
 {
-    setObjectName(QStringLiteral("frm_download"));
+    setObjectName(QStringLiteral("DownloadWindow"));
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->logicalDotsPerInchX() > 0)
         m_twipsPerPixel = 1440.0 / screen->logicalDotsPerInchX();
     auto px = [this](double twips) { return int(twips / m_twipsPerPixel + 0.5); };
@@ -31,7 +31,7 @@ frm_download::frm_download(platform::Clock& clock, QWidget* parent)
     m_flash.setOnTick([this] { flash_Timer(); });
 }
 
-void frm_download::Form_Load()
+void DownloadWindow::Form_Load()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -43,13 +43,13 @@ void frm_download::Form_Load()
     m_flash.setEnabled(true);
 }
 
-void frm_download::elapsed_Timer()
+void DownloadWindow::elapsed_Timer()
 {
     if (m_minutes < 32767)
         ++m_minutes;
 }
 
-void frm_download::flash_Timer()
+void DownloadWindow::flash_Timer()
 {
     if (m_flash.interval() == 500) {
         show();
@@ -61,13 +61,13 @@ void frm_download::flash_Timer()
     writeLabel();
 }
 
-void frm_download::writeLabel()
+void DownloadWindow::writeLabel()
 {
     m_labInfo->setText(m_minutes == 1 ? kInfo + QStringLiteral("1 Minute")
                                       : kInfo + QString::number(m_minutes) + QStringLiteral(" Minutes"));
 }
 
-void frm_download::paintEvent(QPaintEvent*)
+void DownloadWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::red);

@@ -1,5 +1,5 @@
 #include "platform/doubles/FakeTrayShell.h"
-#include "tray/frmSysTray.h"
+#include "tray/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace platform::tray;
 namespace {
 struct TrayFixture {
     FakeTrayShell shell;
-    tray::frmSysTray tray{shell};
+    tray::TrayIcon tray{shell};
     std::vector<QString> events;
 
     TrayFixture()
@@ -32,7 +32,7 @@ struct TrayFixture {
 };
 } // namespace
 
-TEST(frmSysTray, LoadAddsTheIconWithAnEightyEightByteRecordAndUnloadRemovesIt)
+TEST(TrayIcon, LoadAddsTheIconWithAnEightyEightByteRecordAndUnloadRemovesIt)
 {
     TrayFixture f;
     ASSERT_EQ(f.shell.calls().size(), 1u);
@@ -52,7 +52,7 @@ TEST(frmSysTray, LoadAddsTheIconWithAnEightyEightByteRecordAndUnloadRemovesIt)
     EXPECT_FALSE(f.shell.shown());
 }
 
-TEST(frmSysTray, TipIsPaddedToItsFieldAndOnlyAFullFieldIsLeftAlone)
+TEST(TrayIcon, TipIsPaddedToItsFieldAndOnlyAFullFieldIsLeftAlone)
 {
     TrayFixture f;
     f.tray.setToolTip("Orvanto, version 1.6.0");
@@ -75,7 +75,7 @@ TEST(frmSysTray, TipIsPaddedToItsFieldAndOnlyAFullFieldIsLeftAlone)
     EXPECT_EQ(f.tray.ToolTip(), QString(64, QChar('y')));
 }
 
-TEST(frmSysTray, TheSameIconHandleTwiceModifiesOnce)
+TEST(TrayIcon, TheSameIconHandleTwiceModifiesOnce)
 {
     TrayFixture f;
     f.tray.setIconHandle(0x500);
@@ -86,7 +86,7 @@ TEST(frmSysTray, TheSameIconHandleTwiceModifiesOnce)
     EXPECT_EQ(f.tray.IconHandle(), 0x500u);
 }
 
-TEST(frmSysTray, MenuItemsIndexFromZeroAndTheLastDefaultIsBold)
+TEST(TrayIcon, MenuItemsIndexFromZeroAndTheLastDefaultIsBold)
 {
     TrayFixture f;
     std::vector<qint32> indexes;
@@ -104,7 +104,7 @@ TEST(frmSysTray, MenuItemsIndexFromZeroAndTheLastDefaultIsBold)
     EXPECT_EQ(f.tray.DefaultMenuIndex(), 3);
 }
 
-TEST(frmSysTray, RemovingAnItemMovesTheLaterOnesDownAndItemZeroOnlyLosesItsCaption)
+TEST(TrayIcon, RemovingAnItemMovesTheLaterOnesDownAndItemZeroOnlyLosesItsCaption)
 {
     TrayFixture f;
     f.addNine();
@@ -126,7 +126,7 @@ TEST(frmSysTray, RemovingAnItemMovesTheLaterOnesDownAndItemZeroOnlyLosesItsCapti
     EXPECT_FALSE(items[2].enabled);
 }
 
-TEST(frmSysTray, AChosenItemRaisesMenuClickWithItsKey)
+TEST(TrayIcon, AChosenItemRaisesMenuClickWithItsKey)
 {
     TrayFixture f;
     f.addNine();
@@ -136,7 +136,7 @@ TEST(frmSysTray, AChosenItemRaisesMenuClickWithItsKey)
     EXPECT_EQ(f.events, (std::vector<QString>{"menu 4 k4"}));
 }
 
-TEST(frmSysTray, MouseMessagesDecodeAtBothFactorsAndMiddleButtonRaisesNothing)
+TEST(TrayIcon, MouseMessagesDecodeAtBothFactorsAndMiddleButtonRaisesNothing)
 {
     struct Case {
         quint32 message;
@@ -158,7 +158,7 @@ TEST(frmSysTray, MouseMessagesDecodeAtBothFactorsAndMiddleButtonRaisesNothing)
     EXPECT_TRUE(f.events.empty());
 }
 
-TEST(frmSysTray, AHandlerMayShowTheMenuFromMouseDown)
+TEST(TrayIcon, AHandlerMayShowTheMenuFromMouseDown)
 {
     TrayFixture f;
     f.addNine();

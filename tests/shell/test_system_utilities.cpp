@@ -4,20 +4,20 @@
 #include "platform/VirtualClock.h"
 #include "platform/doubles/FakeSystemInfo.h"
 #include "platform/doubles/MemoryRegistry.h"
-#include "shell/core/mod_marrowby.h"
+#include "settings/SystemUtilities.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
-using shell::mod_marrowby;
+using settings::SystemUtilities;
 
 namespace {
 struct Fixture {
     VirtualClock clock;
     FakeSystemInfo system;
     MemoryRegistry registry;
-    mod_marrowby util{clock, system, registry};
+    SystemUtilities util{clock, system, registry};
 };
 } // namespace
 
@@ -30,7 +30,7 @@ TEST(Waitseconds, AWaitBegunJustBeforeMidnightEndsOneSecondLaterWithEventsRunnin
     t.setInterval(250);
     t.setEnabled(true);
     const qint64 start = f.clock.elapsedMs();
-    f.util.waitseconds(1);
+    f.util.waitSeconds(1);
     EXPECT_EQ(f.clock.elapsedMs() - start, 1000);
     EXPECT_EQ(f.clock.now(), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0, 500)));
     EXPECT_EQ(ticks, 4);
@@ -41,7 +41,7 @@ TEST(Waitseconds, ZeroReturnsAtOnceWithoutLettingEventsRun)
     Fixture f;
     bool ran = false;
     f.clock.schedule(0, [&] { ran = true; });
-    f.util.waitseconds(0);
+    f.util.waitSeconds(0);
     EXPECT_FALSE(ran);
     EXPECT_EQ(f.clock.elapsedMs(), 0);
 }
@@ -51,9 +51,9 @@ TEST(Windowsdir, APathThatDoesNotFitIn144CharactersGivesTheEmptyText)
     Fixture f;
     const QString fits = "/" + QString(143, 'w');
     f.system.setSystemFolder(fits);
-    EXPECT_EQ(f.util.windowsdir(), fits);
+    EXPECT_EQ(f.util.systemFolder(), fits);
     f.system.setSystemFolder(fits + "w");
-    EXPECT_EQ(f.util.windowsdir(), QString());
+    EXPECT_EQ(f.util.systemFolder(), QString());
 }
 
 TEST(Getregstring, EveryFailureYieldsTheDefault)
@@ -67,8 +67,8 @@ TEST(Getregstring, EveryFailureYieldsTheDefault)
     const std::pair<const char*, QString> cases[] = {
         {"missing", "dflt"}, {"dword", "dflt"}, {"nonul", "no terminator"}, {"nul", "up to"}};
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ(f.util.getregstring(RegRoot::LocalMachine, key, name, "dflt"), expected) << name;
-    EXPECT_EQ(f.util.getregstring(RegRoot::LocalMachine, "Software\\Missing", "nul", "dflt"), QString("dflt"));
+        EXPECT_EQ(f.util.readRegistryString(RegRoot::LocalMachine, key, name, "dflt"), expected) << name;
+    EXPECT_EQ(f.util.readRegistryString(RegRoot::LocalMachine, "Software\\Missing", "nul", "dflt"), QString("dflt"));
 }
 
 TEST(Setregstring, EmptyDataKeepsAStringValueHoldingTheEmptyText)
@@ -77,12 +77,12 @@ TEST(Setregstring, EmptyDataKeepsAStringValueHoldingTheEmptyText)
     VirtualClock clock;
     FakeSystemInfo system;
     LinuxRegistry registry(tmp.file("registry.ini"), tmp.file("autostart"));
-    mod_marrowby util(clock, system, registry);
+    SystemUtilities util(clock, system, registry);
 
-    util.setregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "/prog/orvanto");
-    EXPECT_EQ(util.getregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "dflt"), QString("/prog/orvanto"));
-    util.setregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "");
-    EXPECT_EQ(util.getregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "dflt"), QString(""));
+    util.writeRegistryString(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "/prog/orvanto");
+    EXPECT_EQ(util.readRegistryString(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "dflt"), QString("/prog/orvanto"));
+    util.writeRegistryString(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "");
+    EXPECT_EQ(util.readRegistryString(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "dflt"), QString(""));
     EXPECT_TRUE(QFile::exists(tmp.file("autostart/Orvanto.desktop")));
 }
 
@@ -90,8 +90,8 @@ TEST(Setregstring, AWriteThatIsRefusedStoresNothingAndReportsNothing)
 {
     Fixture f;
     f.registry.setReadOnly(true);
-    f.util.setregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "/prog/orvanto");
-    EXPECT_EQ(f.util.getregstring(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "dflt"), QString("dflt"));
+    f.util.writeRegistryString(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "/prog/orvanto");
+    EXPECT_EQ(f.util.readRegistryString(RegRoot::LocalMachine, Registry::runKey(), "Orvanto", "dflt"), QString("dflt"));
 }
 
 TEST(Isonline, FollowsTheDefaultRoute)

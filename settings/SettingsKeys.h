@@ -3,7 +3,7 @@
 #include <array>
 
 // Every key of the settings store, with the default its readers pass: the one table.
-namespace shell::keys {
+namespace settings::keys {
 
 inline constexpr const char* kApp = "withheld";
 // The window position is written under this spelling; it is the same entry.
@@ -64,4 +64,4 @@ inline constexpr std::array<AudioKey, 7> kAudioKeys{morning, afternoon, evening,
 // Section "version": key = a version offered by the update check, "1" once asked, readers pass "0".
 inline constexpr const char* kVersionAskedDefault = "0";
 
-} // namespace shell::keys
+} // namespace settings::keys

@@ -1,4 +1,4 @@
-#include "shell/core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include "platform/Files.h"
 
@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace shell {
+namespace settings {
 
 namespace {
 // QSettings is case-sensitive on Linux and treats "/" and "\" as group separators: fold the case and
@@ -86,4 +86,4 @@ void SettingsStore::setAudio(const keys::AudioKey& key, const QString& path)
 
 QString SettingsStore::fileName() const { return m_settings->fileName(); }
 
-} // namespace shell
+} // namespace settings

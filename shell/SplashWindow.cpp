@@ -1,4 +1,4 @@
-#include "shell/frm_splash.h"
+#include "shell/SplashWindow.h"
 
 #include "platform/Files.h"
 #include "shell/SingleInstance.h"
@@ -10,7 +10,7 @@
 
 namespace shell {
 
-frm_splash::frm_splash(platform::Clock& clock, SingleInstance& instance, const QString& programFolder,
+SplashWindow::SplashWindow(platform::Clock& clock, SingleInstance& instance, const QString& programFolder,
                        std::function<void()> showMain, std::function<void()> endProcess, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       m_instance(instance),
@@ -18,7 +18,7 @@ frm_splash::frm_splash(platform::Clock& clock, SingleInstance& instance, const Q
       m_endProcess(std::move(endProcess)),
       m_timer1(clock)
 {
-    setObjectName(QStringLiteral("frm_splash"));
+    setObjectName(QStringLiteral("SplashWindow"));
     setWindowTitle(QStringLiteral("Orvanto"));
     const Twips tw = Twips::forScreen(QGuiApplication::primaryScreen());
     setFixedSize(tw.px(3480), tw.px(2880));
@@ -52,13 +52,13 @@ frm_splash::frm_splash(platform::Clock& clock, SingleInstance& instance, const Q
     m_timer1.setOnTick([this] { Timer1_Timer(); });
 }
 
-void frm_splash::Form_Load()
+void SplashWindow::Form_Load()
 {
     m_labVersion->setText(QStringLiteral("Version ") + versionText());
     m_timer1.setEnabled(true);
 }
 
-void frm_splash::Timer1_Timer()
+void SplashWindow::Timer1_Timer()
 {
     m_timer1.setEnabled(false); // acts once
     if (!m_instance.acquire()) {

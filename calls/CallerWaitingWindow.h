@@ -9,10 +9,10 @@ namespace calls {
 
 // The caller-waiting window: white, on top of everything, centred on the screen, with the caller's
 // number and the seconds left. A click anywhere but on the number hands the call to the user.
-class frm_pickup : public QWidget {
+class CallerWaitingWindow : public QWidget {
 public:
     // picture: the window's image; onClick: what a click on the window does.
-    frm_pickup(const QString& picture, std::function<void()> onClick);
+    CallerWaitingWindow(const QString& picture, std::function<void()> onClick);
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;

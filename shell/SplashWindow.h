@@ -15,13 +15,13 @@ class SingleInstance;
 
 // The splash window: shown for two seconds, then either this process ends quietly (another instance
 // runs) or the main window is loaded and shown.
-class frm_splash : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kTimer1Ms = 2000;
 
     // showMain loads and shows the main window; endProcess ends this process at once.
-    frm_splash(platform::Clock& clock, SingleInstance& instance, const QString& programFolder, std::function<void()> showMain,
+    SplashWindow(platform::Clock& clock, SingleInstance& instance, const QString& programFolder, std::function<void()> showMain,
                std::function<void()> endProcess, QWidget* parent = nullptr);
 
     void Form_Load();

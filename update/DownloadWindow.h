@@ -8,10 +8,10 @@
 namespace update {
 
 // The small blinking window that counts the minutes of a download.
-class frm_download : public QWidget {
+class DownloadWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit frm_download(platform::Clock& clock, QWidget* parent = nullptr);
+    explicit DownloadWindow(platform::Clock& clock, QWidget* parent = nullptr);
 
     void Form_Load();
     void elapsed_Timer();

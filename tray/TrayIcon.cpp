@@ -1,4 +1,4 @@
-#include "tray/frmSysTray.h"
+#include "tray/TrayIcon.h"
 
 #include <cstring>
 
@@ -14,15 +14,15 @@ QString tipField(const QString& textWithNul)
 }
 } // namespace
 
-frmSysTray::frmSysTray(TrayShell& shell) : m_shell(shell) {}
+TrayIcon::TrayIcon(TrayShell& shell) : m_shell(shell) {}
 
-frmSysTray::~frmSysTray()
+TrayIcon::~TrayIcon()
 {
     if (m_loaded)
         Form_Unload();
 }
 
-void frmSysTray::Form_Load()
+void TrayIcon::Form_Load()
 {
     if (m_loaded)
         return;
@@ -41,7 +41,7 @@ void frmSysTray::Form_Load()
     notify(NIM_ADD);
 }
 
-void frmSysTray::Form_Unload()
+void TrayIcon::Form_Unload()
 {
     if (!m_loaded)
         return;
@@ -50,12 +50,12 @@ void frmSysTray::Form_Unload()
     m_loaded = false;
 }
 
-void frmSysTray::notify(quint32 message)
+void TrayIcon::notify(quint32 message)
 {
     m_shell.Shell_NotifyIconA(message, m_IconData.toBytes()); // the result is never looked at
 }
 
-void frmSysTray::storeTip(const QString& textWithNul)
+void TrayIcon::storeTip(const QString& textWithNul)
 {
     m_tip = tipField(textWithNul);
     // The system's ANSI code page: what it cannot hold becomes "?".
@@ -63,13 +63,13 @@ void frmSysTray::storeTip(const QString& textWithNul)
     std::memcpy(m_IconData.szTip.data(), ansi.constData(), kTipSize);
 }
 
-QString frmSysTray::ToolTip() const
+QString TrayIcon::ToolTip() const
 {
     const qsizetype nul = m_tip.indexOf(QChar(0));
     return nul < 0 ? m_tip : m_tip.left(nul);
 }
 
-void frmSysTray::setToolTip(const QString& text)
+void TrayIcon::setToolTip(const QString& text)
 {
     const QString withNul = text + QChar(0);
     if (m_tip == withNul)
@@ -79,7 +79,7 @@ void frmSysTray::setToolTip(const QString& text)
     notify(NIM_MODIFY);
 }
 
-void frmSysTray::setIconHandle(quint32 handle)
+void TrayIcon::setIconHandle(quint32 handle)
 {
     if (handle == m_IconData.hIcon)
         return;
@@ -88,7 +88,7 @@ void frmSysTray::setIconHandle(quint32 handle)
     notify(NIM_MODIFY);
 }
 
-qint32 frmSysTray::AddMenuItem(const QString& caption, const QString& key, bool isDefault)
+qint32 TrayIcon::AddMenuItem(const QString& caption, const QString& key, bool isDefault)
 {
     qint32 index = 0;
     if (!m_MenuItemsExist) {
@@ -106,13 +106,13 @@ qint32 frmSysTray::AddMenuItem(const QString& caption, const QString& key, bool 
     return index;
 }
 
-void frmSysTray::EnableMenuItem(qint32 index, bool enabled)
+void TrayIcon::EnableMenuItem(qint32 index, bool enabled)
 {
     if (IsValidIndex(index))
         m_items[size_t(index)].enabled = enabled;
 }
 
-qint32 frmSysTray::RemoveMenuItem(qint32 index)
+qint32 TrayIcon::RemoveMenuItem(qint32 index)
 {
     if (!IsValidIndex(index))
         return 0;
@@ -128,9 +128,9 @@ qint32 frmSysTray::RemoveMenuItem(qint32 index)
     return 0;
 }
 
-void frmSysTray::setDefaultMenuIndex(qint32 index) { m_DefaultIndex = IsValidIndex(index) ? index : 0; }
+void TrayIcon::setDefaultMenuIndex(qint32 index) { m_DefaultIndex = IsValidIndex(index) ? index : 0; }
 
-void frmSysTray::ShowMenu()
+void TrayIcon::ShowMenu()
 {
     std::vector<MenuEntry> entries;
     entries.reserve(m_items.size());
@@ -144,7 +144,7 @@ void frmSysTray::ShowMenu()
     }
 }
 
-void frmSysTray::Form_MouseMove(double x)
+void TrayIcon::Form_MouseMove(double x)
 {
     auto raise = [](const std::function<void(qint32)>& event, qint32 button) {
         if (event)

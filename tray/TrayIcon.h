@@ -11,7 +11,7 @@ namespace tray {
 
 // One icon in the notification area with its tip, its icon and a popup menu of keyed items. Mouse
 // actions on the icon and menu choices come back as events; it knows nothing of its owner's items.
-class frmSysTray {
+class TrayIcon {
 public:
     struct MenuItem {
         QString caption;
@@ -20,10 +20,10 @@ public:
         bool enabled = true;
     };
 
-    explicit frmSysTray(platform::tray::TrayShell& shell);
-    ~frmSysTray();
-    frmSysTray(const frmSysTray&) = delete;
-    frmSysTray& operator=(const frmSysTray&) = delete;
+    explicit TrayIcon(platform::tray::TrayShell& shell);
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
 
     // The window's load (adds the icon) and unload (removes it; never refused).
     void Form_Load();
