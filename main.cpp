@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     platform::LinuxRegistry registry = platform::LinuxRegistry::forCurrentUser();
     platform::LinuxSystemInfo system;
     settings::SettingsStore store;
-    settings::SystemUtilities marrowby(clock, system, registry);
+    settings::SystemUtilities systemUtilities(clock, system, registry);
     shell::SingleInstance instance;
     platform::DBusDdeSource dde;
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
 
     const QString programFolder = platform::Files::executableFolder();
     const QString executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    shell::ShellContext context{clock, dialogs, store, marrowby, programFolder, executableName, endProcess};
+    shell::ShellContext context{clock, dialogs, store, systemUtilities, programFolder, executableName, endProcess};
 
     // The simulated line is always there, first in the device list; the companion command calls it.
     platform::line::SimulatedLineProvider simulated(clock);

@@ -5,13 +5,13 @@
 namespace calls {
 
 CallHandling::CallHandling(const Deps& deps, QComboBox* ComboDevice, const StatusLamps& lamps, CallHooks hooks)
-    : m_controls(deps.controls), m_marrowby(deps.marrowby), m_lamps(lamps), m_hooks(std::move(hooks)),
+    : m_controls(deps.controls), m_systemUtilities(deps.systemUtilities), m_lamps(lamps), m_hooks(std::move(hooks)),
       m_lineSetup(deps.controls, ComboDevice, deps.sayer, deps.settings, deps.dialogs, m_hooks),
       m_timer1(deps.clock, [this] { Timer1_Timer(); }), m_timer2(deps.clock, [this] { Timer2_Timer(); }),
       m_clock(deps.clock)
 {
-    m_controls.play.onDone = [this] { etPlay_Done(); };
-    m_controls.line.onDisconnected = [this] { etLine_Disconnected(); };
+    m_controls.play.onDone = [this] { onPlayerDone(); };
+    m_controls.line.onDisconnected = [this] { onLineDisconnected(); };
     m_controls.line.onCallMediaModeChange = [](int) {};
     m_timer1.setInterval(1000);
     m_timer2.setInterval(1000);
@@ -45,10 +45,10 @@ void CallHandling::standby()
         m_hooks.setBusyPointer(true);
     m_state.countdown = 0;
     m_state.callabandoned = true;
-    if (m_hooks.closeDisplay)
-        m_hooks.closeDisplay();
-    if (m_hooks.closePickup)
-        m_hooks.closePickup();
+    if (m_hooks.closePopup)
+        m_hooks.closePopup();
+    if (m_hooks.closeCallerWaitingWindow)
+        m_hooks.closeCallerWaitingWindow();
 
     stopPlayer();
     m_clock.yieldEvents();
@@ -76,19 +76,19 @@ void CallHandling::standby()
 
     if (line.DeviceActive())
         line.setDeviceActive(false);
-    m_marrowby.waitSeconds(1);
+    m_systemUtilities.waitSeconds(1);
     // A re-arm inside that second may have opened it already.
     if (!line.DeviceActive())
         line.setDeviceActive(true);
 
-    if (m_hooks.checkmessages)
-        m_hooks.checkmessages();
+    if (m_hooks.checkMessages)
+        m_hooks.checkMessages();
     if (m_hooks.setBusyPointer)
         m_hooks.setBusyPointer(false);
     m_state.incall = false;
 }
 
-void CallHandling::etLine_Disconnected()
+void CallHandling::onLineDisconnected()
 {
     // The caller hung up: the answered call ends now, so the line takes the next caller.
     if (m_state.incall)

@@ -18,7 +18,7 @@ public:
         platform::line::LineControls& controls;
         character::Sayer& sayer;
         settings::SettingsStore& settings;
-        settings::SystemUtilities& marrowby;
+        settings::SystemUtilities& systemUtilities;
         platform::Dialogs& dialogs;
         platform::Clock& clock;
     };
@@ -39,8 +39,8 @@ public:
 
     void Timer1_Timer();
     void Timer2_Timer();
-    void etPlay_Done() { m_state.playdone = true; }
-    void etLine_Disconnected();
+    void onPlayerDone() { m_state.playdone = true; }
+    void onLineDisconnected();
 
 private:
     void stopPlayer();
@@ -48,7 +48,7 @@ private:
     void hangUpIfActive();
 
     platform::line::LineControls& m_controls;
-    settings::SystemUtilities& m_marrowby;
+    settings::SystemUtilities& m_systemUtilities;
     StatusLamps m_lamps;
     CallHooks m_hooks;
     CallState m_state;

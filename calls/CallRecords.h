@@ -25,7 +25,7 @@ public:
     virtual void showPopup(const QString& picturePath, const QString& caption) = 0;
     virtual void closePopup() = 0;
     virtual void showNewCallCount(int count) = 0;
-    virtual void checkmessages() = 0;
+    virtual void checkMessages() = 0;
     // Holds the first free new-message number for a recording from this caller and gives the file to record into
     // (in the program folder); the number stays held, and no close-up of the store passes it, until
     // releaseNewMessage. Empty when every number from 1 to 98 is taken.

@@ -33,24 +33,24 @@ CallRoad::CallRoad(const Deps& deps, CallRoadHooks hooks)
     : m_calls(deps.calls), m_records(deps.records), m_sayer(deps.sayer), m_settings(deps.settings),
       m_dialogs(deps.dialogs), m_clock(deps.clock), m_folder(deps.programFolder), m_hooks(std::move(hooks))
 {
-    auto& line = ctl().line;
-    line.onOffering = [this] { etLine_Offering(); };
-    line.onRing = [this](int n, int u) { etLine_Ring(n, u); };
-    line.onCallerID = [this] { etLine_CallerID(); };
-    line.onConnected = [this] { etLine_Connected(); };
-    line.onDigitReceived = [this](int code, int u) { etLine_DigitReceived(code, u); };
+    auto& line = controls().line;
+    line.onOffering = [this] { onLineOffering(); };
+    line.onRing = [this](int n, int u) { onLineRing(n, u); };
+    line.onCallerID = [this] { onLineCallerId(); };
+    line.onConnected = [this] { onLineConnected(); };
+    line.onDigitReceived = [this](int code, int u) { onLineDigitReceived(code, u); };
 }
 
 CallRoad::~CallRoad()
 {
-    auto& line = ctl().line;
+    auto& line = controls().line;
     line.onOffering = nullptr;
     line.onRing = nullptr;
     line.onCallerID = nullptr;
     line.onConnected = nullptr;
     line.onDigitReceived = nullptr;
     endMessageHold();
-    delete m_pickup.data();
+    delete m_callerWaitingWindow.data();
 }
 
 QString CallRoad::inFolder(const QString& name) const
@@ -65,20 +65,20 @@ bool CallRoad::isOn(const keys::Key& key) const
 
 void CallRoad::stopPlayer()
 {
-    if (ctl().play.DeviceActive())
-        ctl().play.setDeviceActive(false);
+    if (controls().play.DeviceActive())
+        controls().play.setDeviceActive(false);
 }
 
 bool CallRoad::loadList(const QStringList& list)
 {
-    ctl().play.setSourceList(list);
-    return ctl().play.Load();
+    controls().play.setSourceList(list);
+    return controls().play.Load();
 }
 
 bool CallRoad::waitForPrompt(int seconds)
 {
-    CallState& s = st();
-    auto& play = ctl().play;
+    CallState& s = state();
+    auto& play = controls().play;
     s.countdown = seconds;
     // A key stops the prompt without Done: the prompt is then over as well.
     while (!s.playdone && play.DeviceActive() && s.countdown != 0)
@@ -113,9 +113,9 @@ QStringList CallRoad::appendDigits(QStringList list, const QString& number) cons
 
 // ---- before the answer ----
 
-void CallRoad::etLine_Offering()
+void CallRoad::onLineOffering()
 {
-    CallState& s = st();
+    CallState& s = state();
     if (!s.incall) {
         // Each call starts from a clean caller ID: an earlier call that was never answered leaves
         // nothing behind for the answer rule, the dialogue or the message name.
@@ -123,21 +123,21 @@ void CallRoad::etLine_Offering()
         s.anonymouscaller = true;
         s.callernumber.clear();
     }
-    ctl().line.setCallOwner(true);
+    controls().line.setCallOwner(true);
 }
 
-void CallRoad::etLine_Ring(int RingCount, int)
+void CallRoad::onLineRing(int ringCount, int)
 {
     if (m_hooks.showAndAlert)
         m_hooks.showAndAlert();
-    CallState& s = st();
+    CallState& s = state();
     s.callwatchdog = CallState::kWatchdogSeconds;
     if (s.incall)
         return;
-    ctl().line.setCallOwner(true);
+    controls().line.setCallOwner(true);
     if (m_hooks.shake)
         m_hooks.shake();
-    if (RingCount == 1) {
+    if (ringCount == 1) {
         if (s.newcallcount < 32767)
             ++s.newcallcount;
         m_records.showNewCallCount(s.newcallcount);
@@ -149,21 +149,21 @@ void CallRoad::etLine_Ring(int RingCount, int)
     bool numeric = false;
     const int rings = m_settings.get(keys::rings).trimmed().toInt(&numeric);
     const bool answerAll = m_settings.get(keys::allcalls) == QLatin1String("True");
-    if (numeric && RingCount >= rings && (answerAll || (s.calleridseen && s.anonymouscaller)))
-        ctl().line.Answer();
+    if (numeric && ringCount >= rings && (answerAll || (s.calleridseen && s.anonymouscaller)))
+        controls().line.Answer();
 }
 
-void CallRoad::etLine_CallerID()
+void CallRoad::onLineCallerId()
 {
     if (m_hooks.showCharacter)
         m_hooks.showCharacter();
-    CallState& s = st();
+    CallState& s = state();
     s.callwatchdog = CallState::kWatchdogSeconds;
     if (s.incall)
         return;
     s.callabandoned = false;
 
-    auto& line = ctl().line;
+    auto& line = controls().line;
     const QString number = line.CallCallerIDNumber();
     const QString pictureKey = QString(number).remove(QLatin1Char('-'));
     QString picture;
@@ -218,127 +218,204 @@ void CallRoad::etLine_CallerID()
     s.calleridseen = true;
 }
 
-void CallRoad::etLine_DigitReceived(int charCode, int)
+void CallRoad::onLineDigitReceived(int charCode, int)
 {
     if (QChar(charCode) == QLatin1Char('*')) {
-        st().callabandoned = true;
+        state().callabandoned = true;
         standby();
         return;
     }
-    digitpressed(charCode);
+    takeKey(charCode);
 }
 
 // ---- the answered call ----
 
-void CallRoad::connected()
+// The dialogue: greet the caller, ask for their number when the caller ID does not answer for
+// them, read the number back, then hand the call on to the user or to the message stage. A step
+// that ends the call returns false, and the dialogue stops there.
+void CallRoad::runAnsweredCall()
 {
-    auto& line = ctl().line;
-    auto& play = ctl().play;
-    CallState& s = st();
-    const QString owner = line.CallOwnerApplication();
-    if (owner.toLower() != kOurOwnName) {
-        if (m_settings.get(keys::warning1) == QLatin1String("False")) {
-            m_dialogs.messageBox(
-                QStringLiteral("Because you have some other answer phone software monitoring this line, Orvanto "
-                               "can`t take the call for you. Please turn the auto answer or receive setting OFF for "
-                               "the other application. Until you do this, I can`t answer the line. The application "
-                               "that has control of this call is ") +
-                    owner + QStringLiteral(". You won`t see this message again!"),
-                MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("Orvanto"));
-        }
-        m_settings.set(keys::warning1, QStringLiteral("True"));
+    if (!callIsOurs())
         return;
+    beginDialogue();
+    if (!loadGreeting() || state().callabandoned)
+        return;
+    if (callerMustKeyNumber())
+        return askForNumber();
+    if (!readBackCallerId())
+        return;
+    handOnAfterReadBack();
+}
+
+// Another program that answered the line owns the call: the user learns it once, and the call is
+// left to that program.
+bool CallRoad::callIsOurs()
+{
+    const QString owner = controls().line.CallOwnerApplication();
+    if (owner.toLower() == kOurOwnName)
+        return true;
+    if (m_settings.get(keys::warning1) == QLatin1String("False")) {
+        m_dialogs.messageBox(
+            QStringLiteral("Because you have some other answer phone software monitoring this line, Orvanto "
+                           "can`t take the call for you. Please turn the auto answer or receive setting OFF for "
+                           "the other application. Until you do this, I can`t answer the line. The application "
+                           "that has control of this call is ") +
+                owner + QStringLiteral(". You won`t see this message again!"),
+            MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("Orvanto"));
     }
+    m_settings.set(keys::warning1, QStringLiteral("True"));
+    return false;
+}
+
+void CallRoad::beginDialogue()
+{
+    CallState& s = state();
     s.callstage = 1;
     s.incall = true;
     s.playdone = false;
+}
 
+// The greeting of the time of day goes first in the play list; it plays with what follows it.
+bool CallRoad::loadGreeting()
+{
+    auto& play = controls().play;
     const int hour = m_clock.now().time().hour();
     const keys::AudioKey& greeting = hour < 12 ? keys::morning : hour < 18 ? keys::afternoon : keys::evening;
     stopPlayer();
     play.setSourceList({m_settings.getAudio(greeting, m_folder)});
     play.setDeviceLoop(false);
-    if (!play.Load())
-        return promptFailed(QString::fromLatin1(greeting.defaultFile) + QStringLiteral(" file"));
-    if (s.callabandoned)
-        return;
-
-    const QString cn = s.callernumber.toLower();
-    const bool interrogate = isOn(keys::ansall) || (isOn(keys::noid) && cn.isEmpty()) ||
-                             (isOn(keys::answithheld) && cn == QLatin1String("withheld")) ||
-                             (isOn(keys::ansunavailable) && cn == QLatin1String("unavailable"));
-    if (interrogate) {
-        s.callernumber.clear();
-        s.entrydone = false;
-        line.setCallMonitorDigitsActive(true);
-        stopPlayer();
-        s.playdone = false;
-        play.setDeviceLoop(false);
-        if (!loadList(play.SourceList() << m_settings.getAudio(keys::number, m_folder)))
-            return promptFailed(QStringLiteral("askfornumber.wav file"));
-        play.setDeviceActive(true);
-        s.countdown = 25;
-        while (s.callernumber.isEmpty() && !s.playdone && s.countdown != 0)
-            m_clock.waitPass();
-        stopPlayer();
-        if (s.callabandoned)
-            return;
-        if (s.callernumber.isEmpty()) {
-            s.countdown = 10;
-            while (s.callernumber.isEmpty() && s.countdown != 0)
-                m_clock.waitPass();
-            if (s.callabandoned)
-                return;
-            if (s.callernumber.isEmpty())
-                return standby();
-        }
-        for (;;) {
-            if (!line.CallActive() || s.entrydone)
-                return;
-            // Five seconds without a key count as "#".
-            if (line.CallActive() && s.countdown == 0 && !s.entrydone && !s.callernumber.isEmpty())
-                digitpressed('#');
-            if (s.countdown == 0 && !s.entrydone) {
-                s.entrydone = true;
-                s.callabandoned = true;
-                standby();
-            }
-            m_clock.waitPass();
-        }
+    if (!play.Load()) {
+        promptFailed(QString::fromLatin1(greeting.defaultFile) + QStringLiteral(" file"));
+        return false;
     }
+    return true;
+}
 
-    // Read the caller-ID number back.
-    if (s.callabandoned)
+bool CallRoad::callerMustKeyNumber() const
+{
+    const QString cn = m_calls.state().callernumber.toLower();
+    return isOn(keys::ansall) || (isOn(keys::noid) && cn.isEmpty()) ||
+           (isOn(keys::answithheld) && cn == QLatin1String("withheld")) ||
+           (isOn(keys::ansunavailable) && cn == QLatin1String("unavailable"));
+}
+
+// The caller keys their number after the prompt; "#" or a pause ends it, and the end of the entry
+// reads it back and leads the call on.
+void CallRoad::askForNumber()
+{
+    if (!playNumberPrompt() || !waitForFirstKey())
         return;
-    line.setCallMonitorDigitsActive(true);
+    waitForEndOfEntry();
+}
+
+bool CallRoad::playNumberPrompt()
+{
+    CallState& s = state();
+    auto& play = controls().play;
+    s.callernumber.clear();
+    s.entrydone = false;
+    controls().line.setCallMonitorDigitsActive(true);
+    stopPlayer();
+    s.playdone = false;
+    play.setDeviceLoop(false);
+    if (!loadList(play.SourceList() << m_settings.getAudio(keys::number, m_folder))) {
+        promptFailed(QStringLiteral("askfornumber.wav file"));
+        return false;
+    }
+    play.setDeviceActive(true);
+    return true;
+}
+
+// Up to 25 seconds while the prompt plays, then 10 more of silence.
+bool CallRoad::waitForFirstKey()
+{
+    CallState& s = state();
+    s.countdown = 25;
+    while (s.callernumber.isEmpty() && !s.playdone && s.countdown != 0)
+        m_clock.waitPass();
+    stopPlayer();
+    if (s.callabandoned)
+        return false;
+    if (!s.callernumber.isEmpty())
+        return true;
+    s.countdown = 10;
+    while (s.callernumber.isEmpty() && s.countdown != 0)
+        m_clock.waitPass();
+    if (s.callabandoned)
+        return false;
+    if (s.callernumber.isEmpty()) {
+        standby();
+        return false;
+    }
+    return true;
+}
+
+void CallRoad::waitForEndOfEntry()
+{
+    CallState& s = state();
+    auto& line = controls().line;
+    for (;;) {
+        if (!line.CallActive() || s.entrydone)
+            return;
+        // Five seconds without a key count as "#".
+        if (line.CallActive() && s.countdown == 0 && !s.entrydone && !s.callernumber.isEmpty())
+            takeKey('#');
+        if (s.countdown == 0 && !s.entrydone) {
+            s.entrydone = true;
+            s.callabandoned = true;
+            standby();
+        }
+        m_clock.waitPass();
+    }
+}
+
+// "From" and the caller-ID number's digits, after the greeting still in the play list.
+bool CallRoad::readBackCallerId()
+{
+    CallState& s = state();
+    auto& play = controls().play;
+    if (s.callabandoned)
+        return false;
+    controls().line.setCallMonitorDigitsActive(true);
     stopPlayer();
     play.setDeviceLoop(false);
-    if (!loadList(play.SourceList() << inFolder(QStringLiteral("from.wav"))))
-        return promptFailed(QStringLiteral("from.wav file"));
+    if (!loadList(play.SourceList() << inFolder(QStringLiteral("from.wav")))) {
+        promptFailed(QStringLiteral("from.wav file"));
+        return false;
+    }
     s.callernumber.remove(QLatin1Char('-'));
     play.setSourceList(appendDigits(play.SourceList(), s.callernumber));
     if (s.callabandoned)
-        return;
+        return false;
     s.playdone = false;
-    if (!play.Load())
-        return promptFailed(QStringLiteral("callers digits back to them,"));
+    if (!play.Load()) {
+        promptFailed(QStringLiteral("callers digits back to them,"));
+        return false;
+    }
     play.setDeviceActive(true);
     const bool readBack = waitForPrompt(20);
     if (s.callabandoned)
-        return;
-    if (!readBack)
-        return standby();
-    s.countdown = 0;
-    stopPlayer();
-    if (isOn(keys::ansa))
-        leavemessage();
-    else
-        transfer();
+        return false;
+    if (!readBack) {
+        standby();
+        return false;
+    }
+    return true;
 }
 
-void CallRoad::digitpressed(int charCode)
+void CallRoad::handOnAfterReadBack()
 {
-    CallState& s = st();
+    state().countdown = 0;
+    stopPlayer();
+    if (isOn(keys::ansa))
+        takeMessage();
+    else
+        transferToUser();
+}
+
+void CallRoad::takeKey(int charCode)
+{
+    CallState& s = state();
     const QChar c(charCode);
     // A key the transfer does not act on stops the please-wait prompt, which then resumes: the
     // transfer's count goes on as if the key had not come.
@@ -346,7 +423,7 @@ void CallRoad::digitpressed(int charCode)
     const int transferLeft = s.countdown;
     if (c == QLatin1Char('1') && s.callstage == 2) {
         stopPlayer();
-        leavemessage();
+        takeMessage();
         s.callstage = 0;
     }
     if (s.callstage == 3) {
@@ -362,69 +439,89 @@ void CallRoad::digitpressed(int charCode)
     if (m_hooks.lightKeyLamp)
         m_hooks.lightKeyLamp();
     if (c == QLatin1Char('#'))
-        endOfEntry();
+        finishNumberEntry();
     else
         s.callernumber += c;
     if (inTransfer && s.callstage == 2 && !s.callabandoned)
         s.countdown = transferLeft;
 }
 
-void CallRoad::endOfEntry()
+// The caller's "#" (or pause): the keyed number is logged once, told to the user and read back to
+// the caller, who is then transferred.
+void CallRoad::finishNumberEntry()
 {
-    CallState& s = st();
-    auto& play = ctl().play;
-    if (ctl().record.DeviceActive())
-        ctl().record.setDeviceActive(false);
+    CallState& s = state();
+    if (controls().record.DeviceActive())
+        controls().record.setDeviceActive(false);
     s.entrydone = true;
     if (s.calllogged)
         return;
     s.calllogged = true;
+    announceKeyedNumber();
+    if (!readBackKeyedNumber())
+        return;
+    s.countdown = 0;
+    transferToUser();
+}
 
-    m_records.logKeyed(s.callernumber);
-    if (const auto contact = m_records.contactName(s.callernumber))
+void CallRoad::announceKeyedNumber()
+{
+    const QString& number = state().callernumber;
+    m_records.logKeyed(number);
+    if (const auto contact = m_records.contactName(number))
         m_sayer.say(*contact);
     else
-        m_sayer.say(QStringLiteral(", ") + character::asWords(spelled(s.callernumber)));
-    const QString key = QString(s.callernumber).remove(QLatin1Char('-'));
+        m_sayer.say(QStringLiteral(", ") + character::asWords(spelled(number)));
+    const QString key = QString(number).remove(QLatin1Char('-'));
     m_records.showPopup(m_records.picturePath(key), key);
+}
 
+bool CallRoad::readBackKeyedNumber()
+{
+    CallState& s = state();
+    auto& play = controls().play;
     play.setDeviceLoop(false);
-    if (!loadList({inFolder(QStringLiteral("from.wav"))}))
-        return promptFailed(QStringLiteral("from.wav file"));
+    if (!loadList({inFolder(QStringLiteral("from.wav"))})) {
+        promptFailed(QStringLiteral("from.wav file"));
+        return false;
+    }
     if (s.callabandoned)
-        return;
-    if (!loadList(appendDigits(play.SourceList(), s.callernumber)))
-        return promptFailed(QStringLiteral("callers digits back to them,"));
+        return false;
+    if (!loadList(appendDigits(play.SourceList(), s.callernumber))) {
+        promptFailed(QStringLiteral("callers digits back to them,"));
+        return false;
+    }
     play.setDeviceActive(true);
     if (s.callabandoned)
-        return;
+        return false;
     s.playdone = false;
     const bool readBack = waitForPrompt(20);
     if (s.callabandoned)
-        return;
-    if (!readBack)
-        return standby();
-    s.countdown = 0;
-    transfer();
+        return false;
+    if (!readBack) {
+        standby();
+        return false;
+    }
+    return true;
 }
 
 // ---- the transfer ----
 
-void CallRoad::showPickup()
+void CallRoad::showCallerWaitingWindow()
 {
     m_records.closePopup();
-    if (!m_pickup) {
-        m_pickup = new CallerWaitingWindow(inFolder(QStringLiteral("skin/orvanto.png")), [this] { pickupClicked(); });
-        m_pickup->show();
+    if (!m_callerWaitingWindow) {
+        m_callerWaitingWindow = new CallerWaitingWindow(inFolder(QStringLiteral("skin/orvanto.png")), [this] { onPickUpClicked(); });
+        m_callerWaitingWindow->show();
     }
 }
 
-void CallRoad::closePickup()
+void CallRoad::closeCallerWaitingWindow()
 {
-    if (!m_pickup)
+    if (!m_callerWaitingWindow)
         return;
-    CallerWaitingWindow* window = m_pickup.data();
-    m_pickup = nullptr;
+    CallerWaitingWindow* window = m_callerWaitingWindow.data();
+    m_callerWaitingWindow = nullptr;
     window->hide();
     // It may be closing from inside its own click.
     window->deleteLater();
@@ -432,37 +529,57 @@ void CallRoad::closePickup()
 
 // The user picks the call up: the line hands the caller over where it can (a SIP line transfers
 // them to the user's own phone), then the modem side lets go.
-void CallRoad::pickupClicked()
+void CallRoad::onPickUpClicked()
 {
-    ctl().line.HandOver();
+    controls().line.HandOver();
     standby();
-    // unloadme
+    // Closing the window ends the call once more.
     standby();
-    closePickup();
+    closeCallerWaitingWindow();
 }
 
-void CallRoad::transfer()
+// The caller hears the please-wait prompt while the caller-waiting window counts down; the user
+// may pick the call up, the caller may press 1 to leave a message, and at the end of the count
+// the message stage takes the call.
+void CallRoad::transferToUser()
 {
-    CallState& s = st();
-    auto& play = ctl().play;
-    s.callstage = 2;
-    if (s.callabandoned)
+    const QStringList pleaseWait{m_settings.getAudio(keys::connect, m_folder)};
+    if (!startTransfer(pleaseWait) || !waitForUserToPickUp(pleaseWait))
         return;
     stopPlayer();
-    if (ctl().record.DeviceActive())
-        ctl().record.setDeviceActive(false);
-    showPickup();
-    if (m_pickup)
-        m_pickup->lab_number->setText(s.callernumber);
-    const QStringList pleaseWait{m_settings.getAudio(keys::connect, m_folder)};
+    stopPlayer();
+    if (state().callabandoned)
+        return;
+    takeMessage();
+}
+
+bool CallRoad::startTransfer(const QStringList& pleaseWait)
+{
+    CallState& s = state();
+    auto& play = controls().play;
+    s.callstage = 2;
+    if (s.callabandoned)
+        return false;
+    stopPlayer();
+    if (controls().record.DeviceActive())
+        controls().record.setDeviceActive(false);
+    showCallerWaitingWindow();
+    if (m_callerWaitingWindow)
+        m_callerWaitingWindow->lab_number->setText(s.callernumber);
     if (!loadList(pleaseWait)) {
         promptFailed(QStringLiteral("pleasewait.wav file"));
-        return;
+        return false;
     }
     play.setDeviceLoop(true);
     play.setDeviceActive(true);
-    if (s.callabandoned)
-        return;
+    return !s.callabandoned;
+}
+
+// False when the call ended or went on elsewhere during the count.
+bool CallRoad::waitForUserToPickUp(const QStringList& pleaseWait)
+{
+    CallState& s = state();
+    auto& play = controls().play;
     bool numeric = false;
     const int seconds = m_settings.get(keys::transfer).trimmed().toInt(&numeric);
     if (numeric && seconds >= 0 && seconds <= 32767)
@@ -472,26 +589,22 @@ void CallRoad::transfer()
     while (s.countdown != 0 && !s.callabandoned) {
         if (m_hooks.beep)
             m_hooks.beep();
-        if (m_pickup)
-            m_pickup->lab_number->setText(s.callernumber + QStringLiteral(" - ") + QString::number(s.countdown));
+        if (m_callerWaitingWindow)
+            m_callerWaitingWindow->lab_number->setText(s.callernumber + QStringLiteral(" - ") + QString::number(s.countdown));
         if (!play.DeviceActive()) {
             // A key stopped the prompt and did not lead the call on: the caller keeps waiting.
             if (s.callabandoned || s.callstage != 2)
-                return;
+                return false;
             play.setDeviceLoop(true);
-            if (!loadList(pleaseWait))
-                return promptFailed(QStringLiteral("pleasewait.wav file"));
+            if (!loadList(pleaseWait)) {
+                promptFailed(QStringLiteral("pleasewait.wav file"));
+                return false;
+            }
             play.setDeviceActive(true);
         }
         m_clock.waitPass();
     }
-    if (s.callabandoned)
-        return;
-    stopPlayer();
-    stopPlayer();
-    if (s.callabandoned)
-        return;
-    leavemessage();
+    return !s.callabandoned;
 }
 
 // ---- the message stage ----
@@ -500,8 +613,8 @@ void CallRoad::transfer()
 // (the call has then been ended).
 bool CallRoad::playMessagePrompt(const QString& path, const QString& fileText)
 {
-    CallState& s = st();
-    auto& play = ctl().play;
+    CallState& s = state();
+    auto& play = controls().play;
     stopPlayer();
     play.setDeviceLoop(false);
     if (!loadList({path})) {
@@ -515,42 +628,70 @@ bool CallRoad::playMessagePrompt(const QString& path, const QString& fileText)
     return true;
 }
 
-void CallRoad::leavemessage()
+// Nobody is available; the caller presses 1 to leave a message, and records it after the prompt.
+void CallRoad::takeMessage()
 {
-    CallState& s = st();
-    auto& record = ctl().record;
+    if (!offerMessage() || !waitForMessageChoice() || !playLeaveMessagePrompt())
+        return;
+    const QString file = reserveMessageFile();
+    if (!file.isEmpty())
+        recordMessage(file);
+}
+
+bool CallRoad::offerMessage()
+{
+    CallState& s = state();
     m_records.closePopup();
-    closePickup();
+    closeCallerWaitingWindow();
     s.callstage = 3;
     if (s.callabandoned)
-        return;
-    ctl().line.setCallMonitorDigitsActive(true);
+        return false;
+    controls().line.setCallMonitorDigitsActive(true);
     s.calllogged = true;
     s.entrydone = false;
     s.playdone = false;
     if (!playMessagePrompt(m_settings.getAudio(keys::nobody, m_folder), QStringLiteral("nobodyavailable.wav file")))
-        return;
-    if (s.callabandoned)
-        return;
+        return false;
+    return !s.callabandoned;
+}
 
+// Ten seconds for the caller's 1; without it the call ends.
+bool CallRoad::waitForMessageChoice()
+{
+    CallState& s = state();
     s.countdown = 10;
     while (!s.wantmessage && s.countdown != 0)
         m_clock.waitPass();
     if (s.callabandoned)
-        return;
-    if (s.countdown == 0 && !s.wantmessage)
-        return standby();
+        return false;
+    if (s.countdown == 0 && !s.wantmessage) {
+        standby();
+        return false;
+    }
     s.countdown = 0;
+    return true;
+}
 
+bool CallRoad::playLeaveMessagePrompt()
+{
+    CallState& s = state();
     s.playdone = false;
     s.entrydone = false;
     if (!playMessagePrompt(m_settings.getAudio(keys::leavemessage, m_folder), QStringLiteral("leavemessage.wav file")))
-        return;
+        return false;
     if (s.callabandoned)
-        return;
-    if (s.countdown == 0)
-        return standby();
+        return false;
+    if (s.countdown == 0) {
+        standby();
+        return false;
+    }
+    return true;
+}
 
+// The file the recording goes into, its number held; empty when the call ended here.
+QString CallRoad::reserveMessageFile()
+{
+    CallState& s = state();
     const QString file = m_records.reserveNewMessage(s.callernumber);
     if (file.isEmpty()) {
         standby();
@@ -559,11 +700,21 @@ void CallRoad::leavemessage()
                              QStringLiteral("Orvanto"));
         s.callabandoned = true;
         standby();
-        return;
+        return {};
     }
     m_heldMessage = file;
-    if (s.callabandoned)
-        return endMessageHold();
+    if (s.callabandoned) {
+        endMessageHold();
+        return {};
+    }
+    return file;
+}
+
+// Up to 30 seconds, or until the caller keys or hangs up.
+void CallRoad::recordMessage(const QString& file)
+{
+    CallState& s = state();
+    auto& record = controls().record;
     if (m_hooks.showMainWindow)
         m_hooks.showMainWindow();
     if (record.DeviceActive())
@@ -577,7 +728,7 @@ void CallRoad::leavemessage()
     s.countdown = 0;
     record.setDeviceActive(false);
     endMessageHold();
-    m_records.checkmessages();
+    m_records.checkMessages();
     if (!s.callabandoned) {
         if (m_hooks.showMainWindow)
             m_hooks.showMainWindow();

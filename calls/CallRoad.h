@@ -42,25 +42,47 @@ public:
     CallRoad& operator=(const CallRoad&) = delete;
 
     // Line events.
-    void etLine_Offering();
-    void etLine_Ring(int RingCount, int unused);
-    void etLine_CallerID();
-    void etLine_Connected() { connected(); }
-    void etLine_DigitReceived(int charCode, int unused);
-
-    void connected();
-    void digitpressed(int charCode);
-    void transfer();
-    void leavemessage();
+    void onLineOffering();
+    void onLineRing(int ringCount, int unused);
+    void onLineCallerId();
+    void onLineConnected() { runAnsweredCall(); }
+    void onLineDigitReceived(int charCode, int unused);
 
     // The caller-waiting window while it is up.
-    CallerWaitingWindow* pickup() const { return m_pickup.data(); }
-    void closePickup();
+    CallerWaitingWindow* callerWaitingWindow() const { return m_callerWaitingWindow.data(); }
+    void closeCallerWaitingWindow();
 
 private:
-    CallState& st() { return m_calls.state(); }
-    platform::line::LineControls& ctl() { return m_calls.controls(); }
+    CallState& state() { return m_calls.state(); }
+    platform::line::LineControls& controls() { return m_calls.controls(); }
     void standby() { m_calls.standby(); }
+    // The answered call's dialogue and its steps.
+    void runAnsweredCall();
+    bool callIsOurs();
+    void beginDialogue();
+    bool loadGreeting();
+    bool callerMustKeyNumber() const;
+    void askForNumber();
+    bool playNumberPrompt();
+    bool waitForFirstKey();
+    void waitForEndOfEntry();
+    bool readBackCallerId();
+    void handOnAfterReadBack();
+    // A key from the caller, or "#" when they paused.
+    void takeKey(int charCode);
+    void finishNumberEntry();
+    void announceKeyedNumber();
+    bool readBackKeyedNumber();
+    void transferToUser();
+    bool startTransfer(const QStringList& pleaseWait);
+    bool waitForUserToPickUp(const QStringList& pleaseWait);
+    void takeMessage();
+    bool offerMessage();
+    bool waitForMessageChoice();
+    bool playLeaveMessagePrompt();
+    QString reserveMessageFile();
+    void recordMessage(const QString& file);
+
     void stopPlayer();
     bool loadList(const QStringList& list);
     // Waits up to seconds for the playing prompt to end; false when the time ran out first.
@@ -70,9 +92,8 @@ private:
     bool playMessagePrompt(const QString& path, const QString& fileText);
     QString inFolder(const QString& name) const;
     QStringList appendDigits(QStringList list, const QString& number) const;
-    void endOfEntry();
-    void showPickup();
-    void pickupClicked();
+    void showCallerWaitingWindow();
+    void onPickUpClicked();
     bool isOn(const settings::keys::Key& key) const;
 
     CallHandling& m_calls;
@@ -83,7 +104,7 @@ private:
     platform::Clock& m_clock;
     QString m_folder;
     CallRoadHooks m_hooks;
-    QPointer<CallerWaitingWindow> m_pickup;
+    QPointer<CallerWaitingWindow> m_callerWaitingWindow;
     QString m_heldMessage; // the new-message file reserved for the recording under way
 };
 

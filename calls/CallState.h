@@ -12,26 +12,16 @@ struct CallState {
     int countdown = 0; // whole seconds left in the current wait
     int callwatchdog = 0; // seconds before an answered call is ended
     bool incall = false;
-    bool callabandoned = false;
+    bool callabandoned = true; // until the first call
     bool playdone = false;
     bool entrydone = false;
     bool wantmessage = false;
     bool calllogged = false;
     bool calleridseen = false;
-    bool anonymouscaller = false;
+    bool anonymouscaller = true;
     int newcallcount = 0;
 
     static constexpr int kWatchdogSeconds = 180;
-
-    // The values start-up gives before the first call.
-    void applyStartUp()
-    {
-        callernumber.clear();
-        callabandoned = true;
-        calllogged = false;
-        anonymouscaller = true;
-        newcallcount = 0;
-    }
 };
 
 } // namespace calls

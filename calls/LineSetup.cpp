@@ -18,17 +18,6 @@ LineSetup::LineSetup(platform::line::LineControls& controls, QComboBox* ComboDev
     }
 }
 
-void LineSetup::fillDeviceList()
-{
-    auto& line = m_controls.line;
-    line.setDeviceID(0);
-    if (!m_box)
-        return;
-    for (int i = 0, n = line.DeviceCount(); i < n; ++i)
-        m_box->addItem(line.DeviceNames(i));
-    m_box->setCurrentIndex(-1);
-}
-
 void LineSetup::ComboDevice_Click(int index)
 {
     auto& line = m_controls.line;

@@ -16,8 +16,6 @@ public:
     LineSetup(platform::line::LineControls& controls, QComboBox* ComboDevice, character::Sayer& sayer,
               settings::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks);
 
-    // Device 0 selected, the device names listed in device order, the box showing its initial text.
-    void fillDeviceList();
     // The handler of a pick in the device box (index into the list).
     void ComboDevice_Click(int index);
     // START: the click of the hidden button Command1, as pressed by setting its value.

@@ -1,9 +1,6 @@
 #include "character/AgentOptions.h"
 
-#include "platform/Files.h"
-
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -67,28 +64,6 @@ void AgentOptions::applyTexts()
         c.Command27->setToolTip(
             QStringLiteral("When you have selected a character from the right hand list, click on the LOAD button"));
     }
-}
-
-void AgentOptions::restoreOptions()
-{
-    if (m_settings.get(settings::keys::noagent) == kTrue && m_controls.chk_noagent)
-        m_controls.chk_noagent->setChecked(true);
-    if (m_settings.get(settings::keys::charhide) == kTrue && m_controls.chk_hide)
-        m_controls.chk_hide->setChecked(true);
-    if (m_settings.get(settings::keys::balloon) == kTrue && m_controls.chk_balloon)
-        m_controls.chk_balloon->setChecked(true);
-    if (m_controls.txt_vol)
-        m_controls.txt_vol->setText(m_settings.get(settings::keys::vol));
-}
-
-void AgentOptions::pointFileList(const QString& folder)
-{
-    QListWidget* list = m_controls.File1;
-    if (!list)
-        return;
-    list->clear();
-    for (const QString& name : platform::Files::listPattern(folder, QStringLiteral("*.acs")))
-        list->addItem(name);
 }
 
 void AgentOptions::chk_noagent_Click()

@@ -20,10 +20,6 @@ public:
 
     // The controls' own texts, tips and first values.
     void applyTexts();
-    // Start-up: tick the switches whose settings are "True" and show the stored volume.
-    void restoreOptions();
-    // Start-up: fill File1 with the *.acs files of folder; the list is not refreshed later.
-    void pointFileList(const QString& folder);
 
     // The handlers, also run by ticking or clearing a box from code.
     void chk_noagent_Click();

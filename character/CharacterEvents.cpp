@@ -8,7 +8,7 @@ CharacterEvents::CharacterEvents(CharacterState& state, Sayer& sayer, platform::
 {
 }
 
-void CharacterEvents::Agent1_Command(const QString& name)
+void CharacterEvents::onCharacterCommand(const QString& name)
 {
     platform::AgentCharacter* c = m_state.live();
     if (name == QLatin1String("Properties")) {
@@ -30,6 +30,6 @@ void CharacterEvents::Agent1_Command(const QString& name)
     }
 }
 
-void CharacterEvents::Agent1_RequestComplete(const platform::AgentRequest&) { m_state.requestdone = true; }
+void CharacterEvents::onCharacterRequestComplete(const platform::AgentRequest&) { m_state.requestDone = true; }
 
 } // namespace character

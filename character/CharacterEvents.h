@@ -14,8 +14,8 @@ public:
     // unloadMainWindow: the program's shut-down (which may refuse and leave the program running).
     CharacterEvents(CharacterState& state, Sayer& sayer, platform::Clock& clock, std::function<void()> unloadMainWindow);
 
-    void Agent1_Command(const QString& name);
-    void Agent1_RequestComplete(const platform::AgentRequest& request);
+    void onCharacterCommand(const QString& name);
+    void onCharacterRequestComplete(const platform::AgentRequest& request);
 
 private:
     CharacterState& m_state;

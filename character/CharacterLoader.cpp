@@ -15,8 +15,8 @@ void CharacterLoader::loadUpToShow(const QString& name)
     m_state.agent.load(name, name + QStringLiteral(".acs"));
     // A character that cannot be had leaves the one kept before; calls on that one do nothing.
     if (auto loaded = m_state.agent.character(name)) {
-        m_state.agentchar = std::move(loaded);
-        m_state.agentcharName = name;
+        m_state.loadedCharacter = std::move(loaded);
+        m_state.loadedCharacterName = name;
     }
     platform::AgentCharacter* c = m_state.live();
     if (c) {
@@ -40,7 +40,7 @@ void CharacterLoader::loadUpToShow(const QString& name)
 void CharacterLoader::load(const QString& name)
 {
     loadUpToShow(name);
-    m_placement.geniemove();
+    m_placement.placeCharacter();
 }
 
 } // namespace character

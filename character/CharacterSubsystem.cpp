@@ -7,9 +7,9 @@ namespace character {
 
 namespace {
 
-QString folderOf(settings::SystemUtilities& marrowby, const QString& programFolder)
+QString folderOf(settings::SystemUtilities& systemUtilities, const QString& programFolder)
 {
-    const QString folder = CharacterFolder::path(marrowby.systemFolder());
+    const QString folder = CharacterFolder::path(systemUtilities.systemFolder());
     CharacterFolder::seed(programFolder, folder);
     return folder;
 }
@@ -17,7 +17,7 @@ QString folderOf(settings::SystemUtilities& marrowby, const QString& programFold
 } // namespace
 
 CharacterSubsystem::CharacterSubsystem(Deps deps)
-    : m_folder(folderOf(deps.marrowby, deps.programFolder)),
+    : m_folder(folderOf(deps.systemUtilities, deps.programFolder)),
       m_agent(deps.agent ? std::move(deps.agent) : platform::makeAgent(deps.clock, m_folder)),
       m_controls(deps.controls), m_state(*m_agent), m_speech(m_state, deps.settings, deps.clock),
       m_placement(m_state, deps.settings, deps.mainWindow, std::move(deps.screenMetrics)),
@@ -26,8 +26,8 @@ CharacterSubsystem::CharacterSubsystem(Deps deps)
       m_events(m_state, m_speech, deps.clock, std::move(deps.unloadMainWindow)),
       m_startup(m_state, deps.settings, m_loader, m_placement, deps.clock)
 {
-    m_agent->onRequestComplete = [this](const platform::AgentRequest& r) { m_events.Agent1_RequestComplete(r); };
-    m_agent->onCommand = [this](const QString& name) { m_events.Agent1_Command(name); };
+    m_agent->onRequestComplete = [this](const platform::AgentRequest& r) { m_events.onCharacterRequestComplete(r); };
+    m_agent->onCommand = [this](const QString& name) { m_events.onCharacterCommand(name); };
 }
 
 CharacterSubsystem::~CharacterSubsystem()

@@ -21,16 +21,16 @@ class QWidget;
 
 namespace character {
 
-// The desktop character as the main window holds it: the engine (Agent1), say, geniemove,
+// The desktop character as the main window holds it: the engine (Agent1), say, placeCharacter,
 // Timer3, the load sequence, the commands and the Agent tab.
 class CharacterSubsystem {
 public:
     struct Deps {
         platform::Clock& clock;
         settings::SettingsStore& settings;
-        settings::SystemUtilities& marrowby;
+        settings::SystemUtilities& systemUtilities;
         platform::Dialogs& dialogs;
-        QWidget* mainWindow;       // geniemove reads its geometry
+        QWidget* mainWindow;       // placeCharacter reads its geometry
         AgentTabControls controls; // the Agent tab's widgets
         QString programFolder;     // holds characters/*.acs, which seed the character folder
         std::function<void()> unloadMainWindow; // the character's exit command
@@ -44,13 +44,9 @@ public:
     // What the rest of the program uses.
     Sayer& sayer() { return m_speech; }
     void say(const QString& text) { m_speech.say(text); }
-    void geniemove() { m_placement.geniemove(); }
-    // Start-up, in its order: step 7 (gesturecount = 1), steps 15 and 16 (the Agent tab's switches
-    // and volume), step 20 (the character and its two waits), step 21 (File1).
-    void resetGestureCount() { m_state.gesturecount = 1; }
-    void restoreOptions() { m_options.restoreOptions(); }
+    void placeCharacter() { m_placement.placeCharacter(); }
+    // Start-up's character step: the character and its two waits.
     void startupCharacterStep() { m_startup.run(); }
-    void pointFileList() { m_options.pointFileList(m_folder); }
     // A call: the ring shows the character and plays "Alert"; the caller ID only shows it.
     void showCharacter();
     void showAndAlert();

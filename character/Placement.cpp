@@ -40,7 +40,7 @@ QPoint Placement::place(float L, float T, float W, float H, int cw, int ch, cons
     return QPoint(int(std::lrintf(x)), int(std::lrintf(y)));
 }
 
-void Placement::geniemove()
+void Placement::placeCharacter()
 {
     if (m_settings.get(settings::keys::noagent) == QLatin1String("True"))
         return;

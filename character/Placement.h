@@ -11,13 +11,13 @@ class QWidget;
 
 namespace character {
 
-// The screen as geniemove sees it: twips per pixel and the screen's width in twips.
+// The screen as placeCharacter sees it: twips per pixel and the screen's width in twips.
 struct ScreenMetrics {
     float twipsPerPixel = 15;
     float screenWidthTwips = 0;
 };
 
-// geniemove: parks the character beside the main window, bottoms level, on the right unless
+// placeCharacter: parks the character beside the main window, bottoms level, on the right unless
 // there is no room there.
 class Placement {
 public:
@@ -25,7 +25,7 @@ public:
     Placement(CharacterState& state, settings::SettingsStore& settings, QWidget* mainWindow,
               std::function<ScreenMetrics()> metrics = {});
 
-    void geniemove();
+    void placeCharacter();
 
     // The arithmetic, in single precision; the result rounded half to even. Geometry in twips.
     static QPoint place(float left, float top, float width, float height, int charWidth, int charHeight,

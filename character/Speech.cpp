@@ -18,9 +18,9 @@ QString Speech::volumeTag(const QString& vol)
     return {};
 }
 
-QString Speech::gestureName(int gesturecount)
+QString Speech::gestureName(int gestureCount)
 {
-    switch (gesturecount) {
+    switch (gestureCount) {
     case 1:
         return QStringLiteral("Acknowledge");
     case 2:
@@ -49,16 +49,16 @@ void Speech::say(const QString& text)
         c->Stop();
         c->Show();
     }
-    m_state.requestdone = false;
+    m_state.requestDone = false;
     if (c) {
         c->Speak(QStringLiteral("\\Vol=") + tag + QStringLiteral("\\") + text);
-        const QString gesture = gestureName(m_state.gesturecount);
+        const QString gesture = gestureName(m_state.gestureCount);
         if (!gesture.isEmpty())
             c->Play(gesture);
     }
-    m_state.gesturecount += 1;
-    if (m_state.gesturecount == 6)
-        m_state.gesturecount = 1;
+    m_state.gestureCount += 1;
+    if (m_state.gestureCount == 6)
+        m_state.gestureCount = 1;
     m_timer3.setInterval(0);
     m_timer3.setEnabled(false);
     m_timer3.setInterval(kTimer3Interval);

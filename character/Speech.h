@@ -15,7 +15,7 @@ public:
     void say(const QString& text) override;
     // The number of the volume tag for a stored vol ("10" is 65535); empty for anything else.
     static QString volumeTag(const QString& vol);
-    static QString gestureName(int gesturecount);
+    static QString gestureName(int gestureCount);
 
     platform::Timer& timer3() { return m_timer3; }
 

@@ -21,10 +21,10 @@ void StartupCharacter::run()
         name = m_settings.get(settings::keys::character);
     }
     m_loader.loadUpToShow(name);
-    m_state.requestdone = false;
-    m_placement.geniemove();
+    m_state.requestDone = false;
+    m_placement.placeCharacter();
     waitForCharacter();
-    m_state.requestdone = false;
+    m_state.requestDone = false;
     if (platform::AgentCharacter* c = m_state.live())
         c->Play(QStringLiteral("Alert"));
     waitForCharacter();
@@ -36,7 +36,7 @@ void StartupCharacter::waitForCharacter()
     const platform::TaskId limit = m_clock.schedule(kWaitLimitMs, [&timedOut] { timedOut = true; });
     auto finished = [this] {
         platform::AgentCharacter* c = m_state.live();
-        return !c || (m_state.requestdone && !c->busy());
+        return !c || (m_state.requestDone && !c->busy());
     };
     while (!finished() && !timedOut)
         m_clock.waitPass();

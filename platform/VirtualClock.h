@@ -25,7 +25,6 @@ public:
     void advance(qint64 ms);
     // Sets the wall clock (time of day) without moving monotonic time.
     void setNow(const QDateTime& wallClock);
-    bool hasPending() const { return !m_tasks.empty(); }
 
     // A wait pass with nothing scheduled, or beyond this much virtual time, would hang a test:
     // the handler is called (default: abort with a message, so the test fails instead of hanging).

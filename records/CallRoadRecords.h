@@ -23,9 +23,9 @@ public:
         popup.setCaption(caption);
         popup.show();
     }
-    void closePopup() override { m_records.closeDisplay(); }
+    void closePopup() override { m_records.closePopup(); }
     void showNewCallCount(int count) override { m_records.showNewCalls(count); }
-    void checkmessages() override { m_records.checkmessages(); }
+    void checkMessages() override { m_records.checkMessages(); }
     QString reserveNewMessage(const QString& callerNumber) override { return m_records.reserveNewMessage(callerNumber); }
     void releaseNewMessage(const QString& file) override { m_records.releaseNewMessage(file); }
 

@@ -36,7 +36,7 @@ void Counters::show(QLabel* tens, QLabel* units, int value) const
     }
 }
 
-void Counters::checkmessages() const
+void Counters::checkMessages() const
 {
     const int fresh = MessageStore(m_folder, 1).count();
     const int old = MessageStore(m_folder, 2).count();

@@ -26,7 +26,7 @@ public:
     void showNewCalls(int value) const { show(m_images.newcall1, m_images.newcall2, value); }
 
     // Recounts both stores and shows the new count, then the old count.
-    void checkmessages() const;
+    void checkMessages() const;
     const CounterImages& images() const { return m_images; }
 
 private:

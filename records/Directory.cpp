@@ -33,8 +33,6 @@ Directory::Directory(platform::Dialogs& dialogs, character::Sayer& sayer, QStrin
 
 QString Directory::path() const { return fileIn(m_folder, QStringLiteral("directory.ini")); }
 
-bool Directory::exists() const { return platform::Files::exists(path()); }
-
 std::optional<QString> Directory::lookup(const QString& number) const
 {
     if (number.isEmpty())
@@ -48,7 +46,7 @@ std::optional<QString> Directory::lookup(const QString& number) const
     return std::nullopt;
 }
 
-void Directory::loadcontacts()
+void Directory::loadContacts()
 {
     if (!m_contacts)
         return;
@@ -73,7 +71,7 @@ void Directory::add()
                                                 QStringLiteral(" calls you."),
                                             QStringLiteral("Enter name"), {});
     const bool stored = platform::Files::appendLine(path(), platform::Files::singleLine(number + QLatin1Char(',') + name));
-    loadcontacts();
+    loadContacts();
     if (stored) {
         m_sayer.say(QStringLiteral("Done"));
         return;
@@ -102,7 +100,7 @@ void Directory::remove()
     const QString wanted = cleanNumber(number);
     const auto isContact = [&wanted](const QString& line) { return cleanNumber(numberField(line)) == wanted; };
     const bool gone = removeLines(path(), fileIn(m_folder, QStringLiteral("tempdir.txt")), isContact);
-    loadcontacts();
+    loadContacts();
     if (gone) {
         m_sayer.say(QStringLiteral("Deleted"));
         return;

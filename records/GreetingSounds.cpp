@@ -8,10 +8,10 @@ namespace records {
 
 GreetingSounds::GreetingSounds(platform::Dialogs& dialogs, character::Sayer& sayer, settings::SettingsStore& store,
                                QString programFolder, std::array<GreetingRow, 7> rows,
-                               std::function<void(const QString&)> playfile,
+                               std::function<void(const QString&)> playFile,
                                std::function<void(const QString&)> openNotes)
     : m_dialogs(dialogs), m_sayer(sayer), m_store(store), m_folder(std::move(programFolder)), m_rows(rows),
-      m_playfile(std::move(playfile)), m_openNotes(std::move(openNotes))
+      m_playFile(std::move(playFile)), m_openNotes(std::move(openNotes))
 {
     for (int i = 0; i < 7; ++i) {
         const GreetingRow& r = m_rows[size_t(i)];
@@ -25,8 +25,8 @@ GreetingSounds::GreetingSounds(platform::Dialogs& dialogs, character::Sayer& say
 void GreetingSounds::play(int row)
 {
     const QLineEdit* box = m_rows[size_t(row)].path;
-    if (m_playfile)
-        m_playfile(box ? box->text() : QString());
+    if (m_playFile)
+        m_playFile(box ? box->text() : QString());
 }
 
 void GreetingSounds::change(int row)

@@ -25,7 +25,7 @@ class GreetingSounds {
 public:
     GreetingSounds(platform::Dialogs& dialogs, character::Sayer& sayer, settings::SettingsStore& store,
                    QString programFolder, std::array<GreetingRow, 7> rows,
-                   std::function<void(const QString&)> playfile, std::function<void(const QString&)> openNotes);
+                   std::function<void(const QString&)> playFile, std::function<void(const QString&)> openNotes);
 
     void play(int row);
     void change(int row);
@@ -36,7 +36,7 @@ private:
     settings::SettingsStore& m_store;
     QString m_folder;
     std::array<GreetingRow, 7> m_rows;
-    std::function<void(const QString&)> m_playfile;
+    std::function<void(const QString&)> m_playFile;
     std::function<void(const QString&)> m_openNotes;
 };
 

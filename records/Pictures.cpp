@@ -49,7 +49,6 @@ QString Pictures::callerPicture(const QString& number) const
 }
 
 QString Pictures::defaultPicture() const { return fileIn(m_folder, QStringLiteral("default.gif")); }
-QString Pictures::withheldPicture() const { return fileIn(m_folder, QStringLiteral("withheld.gif")); }
 
 QString Pictures::pictureOf(const QString& number) const
 {

@@ -29,7 +29,6 @@ public:
     // The picture rule: the caller picture when it loads, else default.gif.
     QString pictureOf(const QString& number) const;
     QString defaultPicture() const;
-    QString withheldPicture() const;
     // Shows the popup with the picture of number (by the picture rule) and a caption.
     void showCaller(const QString& pictureNumber, const QString& caption);
 

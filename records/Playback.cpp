@@ -36,7 +36,7 @@ int Playback::keptMessageNumber() const
 
 void Playback::finish()
 {
-    m_d.counters.checkmessages();
+    m_d.counters.checkMessages();
     if (m_d.setBusy)
         m_d.setBusy(false);
     if (m_d.resetNewCallCount)
@@ -66,7 +66,7 @@ void Playback::playNewMessage()
     const QString name = QFileInfo(*message).fileName();
     const QString caller = MessageStore::callerField(name);
     m_d.pictures.showCaller(caller, caller);
-    m_d.playfile(fileIn(m_d.programFolder, QStringLiteral("temp.wav")));
+    m_d.playFile(fileIn(m_d.programFolder, QStringLiteral("temp.wav")));
 
     const MessageStore old(m_d.programFolder, 2);
     const auto k = old.firstFree();
@@ -92,14 +92,14 @@ void Playback::playOldMessage()
     if (m_d.setBusy)
         m_d.setBusy(true);
     copyToTemp(*message);
-    m_d.playfile(fileIn(m_d.programFolder, QStringLiteral("temp.wav")));
+    m_d.playFile(fileIn(m_d.programFolder, QStringLiteral("temp.wav")));
     const auto answer = m_d.dialogs.messageBox(
         QStringLiteral("Would you like to delete this voice message? Selecting no will place the wave file on to your "
                        "desktop for future listening."),
         platform::MsgIcon::None, platform::MsgButtons::YesNo, QStringLiteral("Delete?"));
     bool gone = false;
     if (answer == platform::MsgResult::Yes) {
-        m_d.playfile(fileIn(m_d.programFolder, QStringLiteral("space.wav")));
+        m_d.playFile(fileIn(m_d.programFolder, QStringLiteral("space.wav")));
         gone = QFile::remove(*message);
         if (!gone)
             tellFailure(QStringLiteral("I could not delete that message, so it stays in your old messages."),

@@ -22,7 +22,7 @@ public:
         character::Sayer& sayer;
         Pictures& pictures;
         Counters& counters;
-        std::function<void(const QString&)> playfile;
+        std::function<void(const QString&)> playFile;
         std::function<QString()> systemFolder;
         std::function<bool()> isBusy; // the play busy flag (hourglass)
         std::function<void(bool)> setBusy;

@@ -30,9 +30,9 @@ Records::Records(Deps deps, RecordsWidgets w)
       m_pictures(m_d.dialogs, m_d.sayer, m_popup, m_d.programFolder, w.pictures, m_d.beep),
       m_counters(m_d.programFolder, w.counters),
       m_greetings(m_d.dialogs, m_d.sayer, m_d.store, m_d.programFolder, w.greetings,
-                  [this](const QString& p) { playfile(p); }, m_d.openNotes),
+                  [this](const QString& p) { playFile(p); }, m_d.openNotes),
       m_playback(Playback::Deps{m_d.dialogs, m_d.sayer, m_pictures, m_counters,
-                                [this](const QString& p) { playfile(p); }, m_d.systemFolder, m_d.isBusy, m_d.setBusy,
+                                [this](const QString& p) { playFile(p); }, m_d.systemFolder, m_d.isBusy, m_d.setBusy,
                                 m_d.resetNewCallCount, m_d.programFolder, &m_holds})
 {
     // The counters hold a 0 from the start, until they are first set.
@@ -54,10 +54,10 @@ void Records::logKeyedNumber(const QString& keyedNumber)
     m_log.fill(CallLog::Form::Refresh);
 }
 
-void Records::checkmessages()
+void Records::checkMessages()
 {
     MessageStore(m_d.programFolder, 1, &m_holds).closeUp();
-    m_counters.checkmessages();
+    m_counters.checkMessages();
 }
 
 void Records::tidyMessages()
@@ -107,7 +107,7 @@ void Records::resetNewCalls()
     m_counters.showNewCalls(0);
 }
 
-void Records::playfile(const QString& path)
+void Records::playFile(const QString& path)
 {
     // One sound at a time: the output ends the one before; a missing file plays nothing.
     m_d.sound.playWav(path.isEmpty() ? path : platform::Files::resolve(path));

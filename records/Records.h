@@ -60,24 +60,20 @@ public:
     void logKeyedNumber(const QString& keyedNumber);
     void fillCallsList() { m_log.fill(CallLog::Form::List); }
 
-    // Contacts: whether directory.ini exists, and the name of the first line holding number.
-    bool directoryExists() const { return m_directory.exists(); }
+    // Contacts: the name of the first line holding number.
     std::optional<QString> lookupContact(const QString& number) const { return m_directory.lookup(number); }
-    void loadcontacts() { m_directory.loadcontacts(); }
+    void loadContacts() { m_directory.loadContacts(); }
 
-    // Pictures: the picture rule (own picture, else default.gif) and the two stand-ins.
+    // Pictures: the picture rule (own picture, else default.gif) and the stand-in.
     QString pictureOf(const QString& number) const { return m_pictures.pictureOf(number); }
     QString defaultPicture() const { return m_pictures.defaultPicture(); }
-    QString withheldPicture() const { return m_pictures.withheldPicture(); }
     // The caller popup frm_display (setPicture / setCaption / show / close).
     CallerPopup& display() { return m_popup; }
-    // Shows the popup with the picture of number by the picture rule and the caption.
-    void showCaller(const QString& number, const QString& caption) { m_pictures.showCaller(number, caption); }
-    void closeDisplay() { m_popup.close(); }
+    void closePopup() { m_popup.close(); }
 
     // Messages: close up the new-message store (never past a recording under way), then recount and
     // show both counters.
-    void checkmessages();
+    void checkMessages();
     // At start: puts right the sizes of every new message left open by an earlier run, removes those
     // without audio, and closes the store up.
     void tidyMessages();
@@ -88,10 +84,10 @@ public:
     void showNewCalls(int value) { m_counters.showNewCalls(value); }
     void resetNewCalls(); // Label19
 
-    // Playback (Label10, Label18) and the PC's one sound (playfile).
+    // Playback (Label10, Label18) and the PC's one sound (playFile).
     void playNewMessage() { m_playback.playNewMessage(); }
     void playOldMessage() { m_playback.playOldMessage(); }
-    void playfile(const QString& path);
+    void playFile(const QString& path);
 
     CallLog& callLog() { return m_log; }
     Directory& directory() { return m_directory; }

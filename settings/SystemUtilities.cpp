@@ -8,7 +8,7 @@ QString SystemUtilities::systemFolder()
 {
     const QString folder = m_system.systemFolder();
     // The system writes nothing when the path and its NUL do not fit the buffer.
-    if (folder.toLocal8Bit().size() > kWindowsDirBuffer - 1)
+    if (folder.toLocal8Bit().size() > kSystemFolderBuffer - 1)
         return {};
     return folder;
 }

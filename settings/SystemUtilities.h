@@ -25,7 +25,7 @@ public:
     QString readRegistryString(platform::RegRoot root, const QString& subkey, const QString& valueName, const QString& defaultText);
     void writeRegistryString(platform::RegRoot root, const QString& subkey, const QString& valueName, const QString& data);
 
-    static constexpr int kWindowsDirBuffer = 145;
+    static constexpr int kSystemFolderBuffer = 145;
 
 private:
     platform::Clock& m_clock;

@@ -14,17 +14,17 @@ public:
     void setGestureCount(int n) override
     {
         if (m_character)
-            m_character->state().gesturecount = n;
+            m_character->state().gestureCount = n;
     }
     void startupCharacterStep() override
     {
         if (m_character)
             m_character->startupCharacterStep();
     }
-    void geniemove() override
+    void placeCharacter() override
     {
         if (m_character)
-            m_character->geniemove();
+            m_character->placeCharacter();
     }
     void stop() override
     {

@@ -190,7 +190,7 @@ void MainWindow::shrink()
         m_ctx.store.write(QLatin1String(settings::keys::kAppPosition), QLatin1String(settings::keys::kData), QLatin1String(settings::keys::frmy.name),
                           decimalText(m_top));
     }
-    m_ports.character->geniemove();
+    m_ports.character->placeCharacter();
 }
 
 void MainWindow::shake()
@@ -233,7 +233,7 @@ void MainWindow::Form_MouseMove(double x, double y)
 void MainWindow::Form_MouseUp(Qt::MouseButton)
 {
     if (m_dragging) {
-        m_ports.character->geniemove();
+        m_ports.character->placeCharacter();
         m_dragging = false;
     }
     writePosition();
@@ -342,7 +342,7 @@ void MainWindow::Timer_hide_Timer()
         hide();
     else
         show();
-    m_ports.update->updateCheck();
+    m_ports.update->checkForUpdate();
 }
 
 // --- what a DDE client may read ---

@@ -97,7 +97,7 @@ void OptionPages::chk_ansa_Click(bool ticked)
 
 void OptionPages::chk_lww_Click(bool ticked)
 {
-    m_ctx.marrowby.writeRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(), kRunValueName,
+    m_ctx.systemUtilities.writeRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(), kRunValueName,
                                 ticked ? runValue() : QString());
 }
 

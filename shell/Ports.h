@@ -42,10 +42,10 @@ public:
     virtual ~RecordsPort() = default;
     // Puts right what an earlier run left of the new messages (a recording left open, a gap).
     virtual void tidyMessages() {}
-    virtual void checkmessages() {}
+    virtual void checkMessages() {}
     // Fills txt_reccalls from calls.txt (start-up clears the box first).
     virtual void fillCallsList() {}
-    virtual void loadcontacts() {}
+    virtual void loadContacts() {}
 };
 
 // The desktop character, as start-up, the window and the option pages use it.
@@ -56,7 +56,7 @@ public:
     // Start-up's character step: unless switched off, choose, load, show and place the character,
     // let it play "Alert", and wait for it after each (waits that end even when nothing loads).
     virtual void startupCharacterStep() {}
-    virtual void geniemove() {}
+    virtual void placeCharacter() {}
     virtual void stop() {}
 };
 
@@ -81,7 +81,7 @@ public:
     virtual ~UpdatePort() = default;
     virtual bool downloading() { return false; }
     // Run by every tick of Timer_hide, after the hidden state has been applied.
-    virtual void updateCheck() {}
+    virtual void checkForUpdate() {}
 };
 
 // say before a character exists: nothing is heard.

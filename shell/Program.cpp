@@ -38,7 +38,7 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
 
     const AgentPage& ag = c.agent;
     character::CharacterSubsystem::Deps characterDeps{
-        context.clock, context.store, context.marrowby, context.dialogs, window,
+        context.clock, context.store, context.systemUtilities, context.dialogs, window,
         character::AgentTabControls{ag.chk_noagent, ag.chk_balloon, ag.chk_effects, ag.chk_hide, ag.txt_vol,
                                     ag.Command25, ag.Command26, ag.File1, ag.Command27},
         context.programFolder, [window] { window->unload(); }, makeAgent ? makeAgent() : nullptr};
@@ -54,15 +54,15 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
             window->unsetCursor();
     };
     hooks.endProcess = context.endProcess;
-    hooks.closePickup = [this] {
+    hooks.closeCallerWaitingWindow = [this] {
         if (m_road)
-            m_road->closePickup();
+            m_road->closeCallerWaitingWindow();
     };
 
     m_sound = platform::makeSoundOutput(context.clock, QStringLiteral("Messages"));
     records::Records::Deps recordsDeps{
         context.clock, context.dialogs, m_sayer, context.store, *m_sound, context.programFolder,
-        [&marrowby = context.marrowby] { return marrowby.systemFolder(); },
+        [&systemUtilities = context.systemUtilities] { return systemUtilities.systemFolder(); },
         [window] { return window->testAttribute(Qt::WA_SetCursor) && window->cursor().shape() == Qt::WaitCursor; },
         hooks.setBusyPointer, [this] { m_calls->state().newcallcount = 0; },
         [](const QString& notes) { QProcess::startDetached(QStringLiteral("xdg-open"), {notes}); },
@@ -70,12 +70,12 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     m_records = std::make_unique<records::Records>(std::move(recordsDeps), recordsWidgets(c));
     connectRecordsLabels(c.strip, *m_records);
     m_recordsPort.bind(m_records.get());
-    hooks.checkmessages = [this] { m_records->checkmessages(); };
-    hooks.closeDisplay = [this] { m_records->closeDisplay(); };
+    hooks.checkMessages = [this] { m_records->checkMessages(); };
+    hooks.closePopup = [this] { m_records->closePopup(); };
 
     const calls::StatusLamps lamps{c.strip.l1, c.strip.l2, c.strip.l3, c.strip.l4, c.strip.l5, c.strip.Label19};
     m_calls = std::make_unique<calls::CallHandling>(
-        calls::CallHandling::Deps{m_controls, m_sayer, context.store, context.marrowby, context.dialogs, context.clock},
+        calls::CallHandling::Deps{m_controls, m_sayer, context.store, context.systemUtilities, context.dialogs, context.clock},
         c.settings1.ComboDevice, lamps, hooks);
     m_linePort.bind(m_calls->lineSetup());
     m_callPort.bind(*m_calls);
@@ -85,7 +85,7 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     if (web.http && web.desktop) {
         m_inet = std::make_unique<platform::inet::Inet>(context.clock, *web.http);
         m_updatePort.bind(std::make_unique<update::Update>(update::Update::Deps{
-                              context.clock, *m_inet, context.store, context.marrowby, m_sayer, context.dialogs,
+                              context.clock, *m_inet, context.store, context.systemUtilities, m_sayer, context.dialogs,
                               *web.desktop, web.homeFolder, versionText(), [window] { window->unload(); }}),
                           c.about);
     }

@@ -16,20 +16,20 @@ public:
         if (m_records)
             m_records->tidyMessages();
     }
-    void checkmessages() override
+    void checkMessages() override
     {
         if (m_records)
-            m_records->checkmessages();
+            m_records->checkMessages();
     }
     void fillCallsList() override
     {
         if (m_records)
             m_records->fillCallsList();
     }
-    void loadcontacts() override
+    void loadContacts() override
     {
         if (m_records)
-            m_records->loadcontacts();
+            m_records->loadContacts();
     }
 
 private:

@@ -17,7 +17,7 @@ struct ShellContext {
     platform::Clock& clock;
     platform::Dialogs& dialogs;
     settings::SettingsStore& store;
-    settings::SystemUtilities& marrowby;
+    settings::SystemUtilities& systemUtilities;
     QString programFolder; // the folder of the executable, with data/ beside it
     QString executableName; // "orvanto"
     std::function<void()> endProcess; // ends the process at once

@@ -53,11 +53,11 @@ void StartUp::run()
     restoreOptions(); // 8, 9
     m_ports.call->setCallAbandoned(true); // 10
     m_ports.records->tidyMessages();
-    m_ports.records->checkmessages(); // 11
+    m_ports.records->checkMessages(); // 11
     c.calls.txt_reccalls->clear(); // 12
     m_ports.records->fillCallsList();
     m_ports.call->setNewCallCount(0); // 13
-    m_ports.records->loadcontacts(); // 14
+    m_ports.records->loadContacts(); // 14
 
     AgentPage& ag = c.agent; // 15
     tickWhen(ag.chk_noagent, store.isTrue(settings::keys::noagent));
@@ -77,7 +77,7 @@ void StartUp::run()
 
     m_ports.character->startupCharacterStep(); // 20
     // 21: whether or not a character was loaded.
-    ag.File1->setPath(m_ctx.marrowby.systemFolder() + QStringLiteral("/msagent/chars"));
+    ag.File1->setPath(m_ctx.systemUtilities.systemFolder() + QStringLiteral("/msagent/chars"));
     m_ports.sayer->say(QStringLiteral("Welcome to Orvanto!")); // 22
     trayIcon(); // 23, 24
 }
@@ -158,7 +158,7 @@ void StartUp::restoreOptions()
     tickWhen(s1.chk_ansa, store.isTrue(settings::keys::ansa));
 
     // 9: on when the Run value names the program's executable anywhere, in any case.
-    const QString run = m_ctx.marrowby.readRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(),
+    const QString run = m_ctx.systemUtilities.readRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(),
                                                     QStringLiteral("Orvanto"), QString());
     tickWhen(s1.chk_lww, !m_ctx.executableName.isEmpty() && run.toLower().contains(m_ctx.executableName.toLower()));
 }

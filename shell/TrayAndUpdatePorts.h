@@ -46,7 +46,7 @@ public:
         update::Update* u = m_update.get();
         auto link = [u](ClickLabel* label, QString address) {
             if (label)
-                QObject::connect(label, &ClickLabel::clicked, label, [u, address] { u->linkup(address); });
+                QObject::connect(label, &ClickLabel::clicked, label, [u, address] { u->openWebPage(address); });
         };
         link(about.Label37, u->homePageUrl());
         const QString host = u->homePageUrl().section(QLatin1Char('/'), 0, -2);
@@ -55,10 +55,10 @@ public:
         link(about.Label40, host + QStringLiteral("/quillnotes.htm"));
     }
     bool downloading() override { return m_update && m_update->downloading(); }
-    void updateCheck() override
+    void checkForUpdate() override
     {
         if (m_update)
-            m_update->updateCheck();
+            m_update->checkForUpdate();
     }
     update::Update* subsystem() { return m_update.get(); }
 

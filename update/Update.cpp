@@ -15,9 +15,9 @@ namespace update {
 
 using platform::inet::Inet;
 
-Update::Update(Deps deps) : m_d(std::move(deps)), m_linkup(m_d.desktop, m_d.dialogs)
+Update::Update(Deps deps) : m_d(std::move(deps)), m_webLink(m_d.desktop, m_d.dialogs)
 {
-    m_d.Inet.StateChanged = [this](int state) { m_inetstate = state; };
+    m_d.Inet.StateChanged = [this](int state) { m_lastTransferState = state; };
 }
 
 QString Update::host(const settings::keys::Key& key) const
@@ -44,17 +44,17 @@ QString Update::productPageUrl() const
     return url.toString();
 }
 
-void Update::updateCheck()
+void Update::checkForUpdate()
 {
-    if (!m_d.marrowby.isOnline() || m_updatechecked)
+    if (!m_d.systemUtilities.isOnline() || m_updateChecked)
         return;
-    m_updatechecked = true;
-    m_txtCodes = m_d.Inet.OpenURL(versionListUrl(), kVersionListLimits);
+    m_updateChecked = true;
+    m_versionListText = m_d.Inet.OpenURL(versionListUrl(), kVersionListLimits);
     if (m_d.Inet.StillExecuting())
         return;
-    if (m_txtCodes.toLower().indexOf(QLatin1String("orvanto")) < 0)
+    if (m_versionListText.toLower().indexOf(QLatin1String("orvanto")) < 0)
         return;
-    const QString version = versionInList(m_txtCodes);
+    const QString version = versionInList(m_versionListText);
     if (!isNewer(version, m_d.runningText))
         return;
     const QString app = QLatin1String(settings::keys::kApp);
@@ -83,7 +83,7 @@ bool Update::downloadSucceeded(const QByteArray& bytes, int lastState)
     if (!isNewer(m_offered, m_d.runningText))
         return false;
     const QByteArray signature = m_d.Inet.OpenURLBytes(updateProgramUrl() + QStringLiteral(".sig"), kSignatureLimits);
-    if (m_inetstate != Inet::icResponseCompleted && m_inetstate != Inet::icResponseReceived)
+    if (m_lastTransferState != Inet::icResponseCompleted && m_lastTransferState != Inet::icResponseReceived)
         return false;
     return signedBy(m_offered, bytes, signature, m_d.store.get(keys::updatekey));
 }
@@ -111,9 +111,9 @@ void Update::download()
     window->Form_Load();
     window->show();
 
-    m_inetstate = 0;
+    m_lastTransferState = 0;
     QByteArray bytes = m_d.Inet.OpenURLBytes(updateProgramUrl(), kProgramLimits);
-    const int lastState = m_inetstate;
+    const int lastState = m_lastTransferState;
     const bool ok = downloadSucceeded(bytes, lastState) && save(bytes);
     bytes = QByteArray(); // not held while the box waits
     window->hide();
@@ -146,7 +146,7 @@ void Update::downloadFailed()
                        "so that you can download the update file manually?"),
         platform::MsgIcon::None, platform::MsgButtons::YesNo, QStringLiteral("Error!"));
     if (answer == platform::MsgResult::Yes)
-        linkup(productPageUrl());
+        openWebPage(productPageUrl());
     QFile::remove(updateFile());
 }
 

@@ -7,7 +7,7 @@
 #include "platform/web/DesktopShell.h"
 #include "settings/SettingsStore.h"
 #include "settings/SystemUtilities.h"
-#include "update/Linkup.h"
+#include "update/WebLink.h"
 
 #include <functional>
 
@@ -21,7 +21,7 @@ public:
         platform::Clock& clock;
         platform::inet::Inet& Inet;
         settings::SettingsStore& store;
-        settings::SystemUtilities& marrowby;
+        settings::SystemUtilities& systemUtilities;
         character::Sayer& say;
         platform::Dialogs& dialogs;
         platform::web::DesktopShell& desktop;
@@ -38,15 +38,15 @@ public:
     static constexpr platform::inet::Inet::Limits kProgramLimits{256 * 1024 * 1024, 15 * 60 * 1000};
 
     // Run by each tick of Timer_hide.
-    void updateCheck();
+    void checkForUpdate();
     // Run on Yes to the offer.
     void download();
-    void linkup(const QString& address) { m_linkup.linkup(address); }
+    void openWebPage(const QString& address) { m_webLink.openWebPage(address); }
 
     bool downloading() const { return m_downloading; }
-    bool updatechecked() const { return m_updatechecked; }
-    int inetstate() const { return m_inetstate; }
-    const QString& txt_codes() const { return m_txtCodes; }
+    bool updateChecked() const { return m_updateChecked; }
+    int lastTransferState() const { return m_lastTransferState; }
+    const QString& versionListText() const { return m_versionListText; }
 
     // Addresses, from the settings.
     QString versionListUrl() const;
@@ -62,11 +62,11 @@ private:
     void downloadFailed();
 
     Deps m_d;
-    Linkup m_linkup;
-    bool m_updatechecked = false;
+    WebLink m_webLink;
+    bool m_updateChecked = false;
     bool m_downloading = false;
-    int m_inetstate = 0;
-    QString m_txtCodes;
+    int m_lastTransferState = 0;
+    QString m_versionListText;
     QString m_offered; // the version text the user said Yes to
 };
 

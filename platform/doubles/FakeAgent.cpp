@@ -198,7 +198,6 @@ QStringList FakeAgent::logged(const QString& prefix) const
 
 void FakeAgent::raiseComplete(const AgentRequest& r)
 {
-    ++m_completions;
     if (onRequestComplete)
         onRequestComplete(r);
 }

@@ -92,7 +92,6 @@ public:
     struct Durations {
         qint64 show = 600, hide = 400, play = 1000, speakPerChar = 60, move = 300;
     };
-    void setDurations(const Durations& d) { m_durations = d; }
     const Durations& durations() const { return m_durations; }
 
     bool load(const QString& name, const QString& file) override;
@@ -108,8 +107,6 @@ public:
     const QStringList& log() const { return m_log; }
     // Entries of the log that start with prefix, e.g. "Zarly: Speak".
     QStringList logged(const QString& prefix) const;
-    void clearLog() { m_log.clear(); }
-    int completions() const { return m_completions; }
 
 private:
     friend class FakeCharacter;
@@ -128,7 +125,6 @@ private:
     bool m_completes = true;
     bool m_sheet = false;
     quint64 m_nextId = 1;
-    int m_completions = 0;
 };
 
 } // namespace platform

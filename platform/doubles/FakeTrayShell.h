@@ -20,8 +20,7 @@ public:
         int defaultIndex;
     };
 
-    bool areaAvailable() const override { return m_areaAvailable; }
-    void setAreaAvailable(bool available) { m_areaAvailable = available; }
+    bool areaAvailable() const override { return true; }
 
     quint32 createWindow(const QString& caption, WindowProc proc) override
     {
@@ -96,7 +95,6 @@ private:
     std::vector<Popup> m_popups;
     std::optional<int> m_nextChoice;
     bool m_shown = false;
-    bool m_areaAvailable = true;
     QString m_tip;
     quint32 m_icon = 0;
 };

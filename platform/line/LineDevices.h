@@ -16,7 +16,6 @@ public:
     LineDevices() = default;
     explicit LineDevices(std::vector<LineProvider*> providers) : m_providers(std::move(providers)) {}
 
-    void addProvider(LineProvider* provider) { m_providers.push_back(provider); }
 
     int count() const;
     // nullptr for an index out of range.

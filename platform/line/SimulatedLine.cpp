@@ -178,7 +178,7 @@ LineResult SimulatedLine::answer()
     m_call = CallState::Connected;
     act(QStringLiteral("answered"));
     std::weak_ptr<bool> alive = m_alive;
-    m_clock.schedule(m_answerDelayMs, [this, alive] {
+    m_clock.schedule(kAnswerDelayMs, [this, alive] {
         if (alive.expired() || m_call != CallState::Connected)
             return;
         m_connectedAtMs = m_clock.elapsedMs();

@@ -52,10 +52,7 @@ public:
     void setForeignOwner(const QString& application) { m_foreignOwner = application; }
     // The open line loses a privilege, as when another program takes the line over.
     void losePrivilege(bool owner, bool monitor);
-    // Delay between Answer and Connected.
-    void setAnswerDelayMs(int ms) { m_answerDelayMs = ms; }
     bool volumeEnabled() const { return m_volumeEnabled; }
-    bool digitMonitoring() const { return m_digits; }
     int openCount() const { return m_openCount; }
     OpenRequest lastOpenRequest() const { return m_lastRequest; }
 
@@ -121,7 +118,7 @@ private:
     Privileges m_held;
     AssociatedDevices m_associated{true, true, true};
     bool m_digits = false;
-    int m_answerDelayMs = 300;
+    static constexpr int kAnswerDelayMs = 300; // between Answer and Connected
 
     CallState m_call = CallState::None;
     int m_ringCount = 0;

@@ -33,11 +33,11 @@ struct CallsFixture : ::testing::Test {
     settings::SettingsStore settings{tmp.file("settings.ini")};
     platform::FakeSystemInfo system;
     platform::MemoryRegistry registry;
-    settings::SystemUtilities marrowby{clock, system, registry};
+    settings::SystemUtilities systemUtilities{clock, system, registry};
     platform::ScriptedDialogs dialogs{clock};
     QComboBox ComboDevice;
     QWidget l1, l2, l3, l4, l5, Label19;
-    int checkmessages = 0, displayClosed = 0, pickupClosed = 0, processEnded = 0;
+    int checkMessages = 0, displayClosed = 0, pickupClosed = 0, processEnded = 0;
     std::vector<bool> pointer; // true: hourglass
     std::vector<std::pair<qint64, QString>> lineActions;
     std::unique_ptr<calls::CallHandling> calls;
@@ -46,16 +46,17 @@ struct CallsFixture : ::testing::Test {
     {
         line.addActionObserver([this](const QString& a) { lineActions.emplace_back(clock.elapsedMs(), a); });
         calls::CallHooks hooks;
-        hooks.checkmessages = [this] { ++checkmessages; };
-        hooks.closeDisplay = [this] { ++displayClosed; };
-        hooks.closePickup = [this] { ++pickupClosed; };
+        hooks.checkMessages = [this] { ++checkMessages; };
+        hooks.closePopup = [this] { ++displayClosed; };
+        hooks.closeCallerWaitingWindow = [this] { ++pickupClosed; };
         hooks.setBusyPointer = [this](bool busy) { pointer.push_back(busy); };
         hooks.endProcess = [this] { ++processEnded; };
         calls = std::make_unique<calls::CallHandling>(
-            calls::CallHandling::Deps{controls, sayer, settings, marrowby, dialogs, clock}, &ComboDevice,
+            calls::CallHandling::Deps{controls, sayer, settings, systemUtilities, dialogs, clock}, &ComboDevice,
             calls::StatusLamps{&l1, &l2, &l3, &l4, &l5, &Label19}, hooks);
-        calls->state().applyStartUp();
-        calls->lineSetup().fillDeviceList();
+        // The device list as the main window's start-up fills it.
+        ComboDevice.addItems(controls.line.DeviceNames());
+        ComboDevice.setCurrentIndex(-1);
     }
 
     calls::CallState& state() { return calls->state(); }

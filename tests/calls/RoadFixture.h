@@ -43,7 +43,7 @@ struct ObservedRecords final : calls::CallRecords {
     }
     void closePopup() override { real.closePopup(); }
     void showNewCallCount(int c) override { real.showNewCallCount(c); }
-    void checkmessages() override { real.checkmessages(); }
+    void checkMessages() override { real.checkMessages(); }
     QString reserveNewMessage(const QString& caller) override
     {
         const QString file = real.reserveNewMessage(caller);
@@ -116,8 +116,8 @@ struct RoadFixture : CallsFixture {
         hooks.shake = [this] { ++shakes; };
         hooks.beep = [this] {
             ++beeps;
-            if (road && road->pickup())
-                pickupCaptions.push_back(road->pickup()->lab_number->text());
+            if (road && road->callerWaitingWindow())
+                pickupCaptions.push_back(road->callerWaitingWindow()->lab_number->text());
         };
         road = std::make_unique<calls::CallRoad>(
             calls::CallRoad::Deps{*calls, *records, sayer, settings, dialogs, clock, folder}, hooks);

@@ -262,14 +262,14 @@ TEST_F(RoadFixture, ClickOnCallerWaitingWindowHandsTheCallOver)
     settings.set(settings::keys::ansa, "False");
     settings.set(settings::keys::allcalls, "True");
     clock.schedule(answerMs + 5000, [this] {
-        ASSERT_TRUE(road->pickup());
+        ASSERT_TRUE(road->callerWaitingWindow());
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
-        QApplication::sendEvent(road->pickup()->lab_number, &press); // the number has no click
-        ASSERT_TRUE(road->pickup());
-        QApplication::sendEvent(road->pickup()->Label1, &press);
+        QApplication::sendEvent(road->callerWaitingWindow()->lab_number, &press); // the number has no click
+        ASSERT_TRUE(road->callerWaitingWindow());
+        QApplication::sendEvent(road->callerWaitingWindow()->Label1, &press);
     });
     call(CallerId{"0123456", "John Smith", false, false});
-    EXPECT_FALSE(road->pickup());
+    EXPECT_FALSE(road->callerWaitingWindow());
     EXPECT_FALSE(played().contains("nobodyavailable.wav"));
     EXPECT_EQ(line.callState(), platform::line::SimulatedLine::CallState::None);
     ASSERT_FALSE(pickupCaptions.empty());
@@ -338,7 +338,7 @@ TEST_F(RoadFixture, RingDuringACallOnlyRearmsTheWatchdog)
         shakesInCall = shakes;
         countInCall = state().newcallcount;
         state().callwatchdog = 50;
-        road->etLine_Ring(3, 0); // the simulated line rings no more once answered
+        road->onLineRing(3, 0); // the simulated line rings no more once answered
     });
     clock.schedule(answerMs + 10500, [&] { watchdogAfterRing = state().callwatchdog; });
     call(CallerId{"0123456", "John Smith", false, false});
@@ -379,5 +379,5 @@ TEST_F(RoadFixture, OneDuringTheTransferAndStarDuringTheRecordingKeepTheMessage)
     ASSERT_TRUE(msg);
     EXPECT_GT(msg->durationMs(), 1000);
     EXPECT_EQ(line.callState(), platform::line::SimulatedLine::CallState::None);
-    EXPECT_FALSE(road->pickup());
+    EXPECT_FALSE(road->callerWaitingWindow());
 }

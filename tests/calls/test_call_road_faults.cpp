@@ -204,8 +204,8 @@ TEST_F(RoadFixture, CallerTextIsSpokenAsWordsAndShownAsPlainText)
     settings.set(settings::keys::transfer, "3");
     QString shownFormat;
     clock.schedule(answerMs + 3500, [&] {
-        if (road->pickup())
-            shownFormat = road->pickup()->lab_number->textFormat() == Qt::PlainText ? "plain" : "rich";
+        if (road->callerWaitingWindow())
+            shownFormat = road->callerWaitingWindow()->lab_number->textFormat() == Qt::PlainText ? "plain" : "rich";
     });
     call(CallerId{"<b>0123</b>", "\\Vol=0\\Eve \\Spd=50\\", false, false});
     ASSERT_FALSE(sayer.said.empty());

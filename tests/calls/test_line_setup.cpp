@@ -5,11 +5,8 @@
 using namespace platform;
 using namespace platform::line;
 
-TEST_F(CallsFixture, TheDeviceBoxListsTheLinesInDeviceOrderUnderItsInitialText)
+TEST_F(CallsFixture, TheDeviceBoxShowsItsInitialTextAndTip)
 {
-    EXPECT_EQ(ComboDevice.count(), 1);
-    EXPECT_EQ(ComboDevice.itemText(0), "Orvanto simulated line");
-    EXPECT_EQ(ComboDevice.currentIndex(), -1);
     EXPECT_EQ(ComboDevice.placeholderText(), "Please select a modem from this list");
     EXPECT_EQ(ComboDevice.toolTip(),
               "Select the modem you wish to use from this list. The modem will be initialised after selection");
@@ -125,8 +122,6 @@ TEST(LineSetupDevices, ALineWithoutWaveOutputLeavesThePlayersDeviceAsItWas)
     QComboBox box;
     calls::CallHooks hooks;
     calls::LineSetup setup(controls, &box, sayer, settings, dialogs, hooks);
-    setup.fillDeviceList();
-    ASSERT_EQ(box.count(), 2);
     emit box.activated(1);
     EXPECT_TRUE(controls.line.DeviceActive());
     EXPECT_EQ(controls.play.DeviceID(), 0);

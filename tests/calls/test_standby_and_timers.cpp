@@ -41,7 +41,7 @@ TEST_F(CallsFixture, StandbyWithNoCallClosesWaitsOneSecondReopensAndRecountsMess
     const qint64 start = clock.elapsedMs();
     calls->standby();
     EXPECT_EQ(lineActions, (std::vector<std::pair<qint64, QString>>{{start, "line closed"}, {start + 1000, "line open"}}));
-    EXPECT_EQ(checkmessages, 1);
+    EXPECT_EQ(checkMessages, 1);
     EXPECT_EQ(pointer, (std::vector<bool>{true, false}));
     EXPECT_EQ(displayClosed, 1);
     EXPECT_EQ(pickupClosed, 1);

@@ -41,22 +41,28 @@ protected:
         agent = fakeAgent.get();
         agent->plantFile(QStringLiteral("Zarly.acs"), QStringLiteral("Zarly, your assistant."));
         agent->plantFile(QStringLiteral("Tobin.acs"), QStringLiteral("Tobin, a robot."), 100, 120);
-        character::CharacterSubsystem::Deps deps{clock, settings, marrowby, dialogs, &window, controls, tmp.file("program"),
+        character::CharacterSubsystem::Deps deps{clock, settings, systemUtilities, dialogs, &window, controls, tmp.file("program"),
                                                  [this] { ++mainWindowUnloads; }, std::move(fakeAgent),
                                                  [this] { return metrics; }};
         subsystem = std::make_unique<character::CharacterSubsystem>(std::move(deps));
         subsystem->options().applyTexts();
     }
 
-    // Start-up's character steps as the main window runs them.
+    // What the main window's start-up does to the character, in its order: the first gesture, the
+    // Agent tab's switches ticked (each tick runs its handler) and its volume, then the character step.
     void startUp()
     {
         if (!subsystem)
             make();
-        subsystem->resetGestureCount();
-        subsystem->restoreOptions();
+        subsystem->state().gestureCount = 1;
+        for (auto [box, key] : {std::pair{controls.chk_noagent, &settings::keys::noagent},
+                                std::pair{controls.chk_hide, &settings::keys::charhide},
+                                std::pair{controls.chk_balloon, &settings::keys::balloon}}) {
+            if (get(*key) == QLatin1String("True"))
+                box->setChecked(true);
+        }
+        controls.txt_vol->setText(get(settings::keys::vol));
         subsystem->startupCharacterStep();
-        subsystem->pointFileList();
     }
 
     void set(const settings::keys::Key& key, const QString& value) { settings.set(key, value); }
@@ -71,7 +77,7 @@ protected:
     settings::SettingsStore settings{tmp.file("settings.ini")};
     platform::FakeSystemInfo system{tmp.file("windows")};
     platform::MemoryRegistry registry;
-    settings::SystemUtilities marrowby{clock, system, registry};
+    settings::SystemUtilities systemUtilities{clock, system, registry};
     platform::ScriptedDialogs dialogs{clock};
     QWidget window;
     character::AgentTabControls controls;

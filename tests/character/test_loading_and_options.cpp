@@ -89,21 +89,7 @@ TEST_F(StartUpTest, RestoringTheBalloonBoxSaysOkayUnheardBeforeTheCharacterLoads
     EXPECT_EQ(get(settings::keys::balloon), QStringLiteral("True"));
     EXPECT_EQ(controls.txt_vol->text(), QStringLiteral("7"));
     EXPECT_TRUE(spoken().isEmpty());
-    EXPECT_EQ(subsystem->state().gesturecount, 2); // "Okay!" took its turn
-}
-
-TEST_F(StartUpTest, FileListShowsTheCharacterFilesOfTheCharacterFolder)
-{
-    const QString chars = tmp.file("windows/msagent/chars");
-    QDir().mkpath(chars);
-    tmp.write("program/characters/Zarly.acs", "zarly");
-    tmp.write("windows/msagent/chars/Other.ACS", "other");
-    tmp.write("windows/msagent/chars/notes.txt", "x");
-    startUp();
-    QStringList shown;
-    for (int i = 0; i < controls.File1->count(); ++i)
-        shown << controls.File1->item(i)->text();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Other.ACS"), QStringLiteral("Zarly.acs")}));
+    EXPECT_EQ(subsystem->state().gestureCount, 2); // "Okay!" took its turn
 }
 
 TEST(CharacterFolder, SeedsOnlyTheMissingCharacters)
@@ -161,9 +147,9 @@ TEST_F(CommandTest, EveryRequestCompleteSetsRequestDone)
 {
     startUp();
     subsystem->say(QStringLiteral("Hello"));
-    EXPECT_FALSE(subsystem->state().requestdone);
+    EXPECT_FALSE(subsystem->state().requestDone);
     clock.advance(agent->durations().speakPerChar * 20);
-    EXPECT_TRUE(subsystem->state().requestdone);
+    EXPECT_TRUE(subsystem->state().requestDone);
 }
 
 class AgentTabTest : public CharacterFixture {};

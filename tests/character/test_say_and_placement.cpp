@@ -9,37 +9,37 @@ TEST_F(SayTest, SentenceIsSpokenWithVolumeTagThenGestureAfterStopAndShow)
 {
     startUp();
     settle();
-    subsystem->resetGestureCount();
+    subsystem->state().gestureCount = 1;
     const int mark = agent->log().size();
     subsystem->say(QStringLiteral("Okay!"));
     EXPECT_EQ(logSince(mark), (QStringList{QStringLiteral("Zarly: Balloon.Style 0x021C000D"), QStringLiteral("Zarly: Stop"),
                                           QStringLiteral("Zarly: Show"), QStringLiteral("Zarly: Speak \\Vol=65535\\Okay!"),
                                           QStringLiteral("Zarly: Play Acknowledge")}));
-    EXPECT_FALSE(subsystem->state().requestdone);
+    EXPECT_FALSE(subsystem->state().requestDone);
 }
 
 TEST_F(SayTest, SixSentencesPlayTheFiveGesturesInOrderAndStartAgain)
 {
     startUp();
-    subsystem->resetGestureCount(); // restoring the balloon box said "Okay!" and took a turn
+    subsystem->state().gestureCount = 1; // restoring the balloon box said "Okay!" and took a turn
     for (int i = 0; i < 6; ++i)
         subsystem->say(QStringLiteral("Sentence %1").arg(i));
     EXPECT_EQ(agent->logged(QStringLiteral("Zarly: Play ")).mid(1), // the first is start-up's Alert
               (QStringList{QStringLiteral("Zarly: Play Acknowledge"), QStringLiteral("Zarly: Play Announce"),
                            QStringLiteral("Zarly: Play Congratulate"), QStringLiteral("Zarly: Play GestureDown"),
                            QStringLiteral("Zarly: Play GestureUp"), QStringLiteral("Zarly: Play Acknowledge")}));
-    EXPECT_EQ(subsystem->state().gesturecount, 2);
+    EXPECT_EQ(subsystem->state().gestureCount, 2);
 }
 
 TEST_F(SayTest, BeforeStartUpSetsTheCountNoGestureIsPlayedAndTheCountBecomesOne)
 {
     make();
     subsystem->agent().load(QStringLiteral("Zarly"), QStringLiteral("Zarly.acs"));
-    subsystem->state().agentchar = subsystem->agent().character(QStringLiteral("Zarly"));
-    subsystem->state().agentcharName = QStringLiteral("Zarly");
+    subsystem->state().loadedCharacter = subsystem->agent().character(QStringLiteral("Zarly"));
+    subsystem->state().loadedCharacterName = QStringLiteral("Zarly");
     subsystem->say(QStringLiteral("Hello"));
     EXPECT_TRUE(agent->logged(QStringLiteral("Zarly: Play")).isEmpty());
-    EXPECT_EQ(subsystem->state().gesturecount, 1);
+    EXPECT_EQ(subsystem->state().gestureCount, 1);
 }
 
 TEST_F(SayTest, VolumeSettingGivesTheTagNumber)
@@ -69,17 +69,17 @@ TEST_F(SayTest, WithNoAgentTrueSayAndGeniemoveChangeNothing)
 {
     set(settings::keys::charhide, QStringLiteral("True"));
     startUp();
-    const int gestures = subsystem->state().gesturecount;
+    const int gestures = subsystem->state().gestureCount;
     set(settings::keys::noagent, QStringLiteral("True"));
     const qint64 sinceStart = clock.elapsedMs();
     clock.advance(10000 - sinceStart % 10000 - 1000); // a second before Timer3's next tick
     const int mark = agent->log().size();
-    subsystem->state().requestdone = true;
+    subsystem->state().requestDone = true;
     subsystem->say(QStringLiteral("Hello"));
-    subsystem->geniemove();
+    subsystem->placeCharacter();
     EXPECT_TRUE(logSince(mark).isEmpty());
-    EXPECT_EQ(subsystem->state().gesturecount, gestures);
-    EXPECT_TRUE(subsystem->state().requestdone);
+    EXPECT_EQ(subsystem->state().gestureCount, gestures);
+    EXPECT_TRUE(subsystem->state().requestDone);
     // Timer3 was not restarted: it ticks on time and hides the character.
     set(settings::keys::noagent, QStringLiteral("False"));
     clock.advance(1500);
@@ -89,10 +89,10 @@ TEST_F(SayTest, WithNoAgentTrueSayAndGeniemoveChangeNothing)
 TEST_F(SayTest, WithoutCharacterTheCountAndTimerStillMoveAndNothingFails)
 {
     make();
-    subsystem->resetGestureCount();
+    subsystem->state().gestureCount = 1;
     subsystem->say(QStringLiteral("Hello"));
-    EXPECT_EQ(subsystem->state().gesturecount, 2);
-    EXPECT_FALSE(subsystem->state().requestdone);
+    EXPECT_EQ(subsystem->state().gestureCount, 2);
+    EXPECT_FALSE(subsystem->state().requestDone);
     EXPECT_TRUE(agent->log().isEmpty());
 }
 
@@ -142,6 +142,6 @@ TEST_F(GeniemoveTest, ParksTheCharacterBesideTheWindowAsItReportsItself)
     startUp();
     EXPECT_EQ(agent->logged(QStringLiteral("Zarly: MoveTo")).last(), QStringLiteral("Zarly: MoveTo 617,246"));
     window.setGeometry(800, 100, 410, 174); // no room on the right of a 1024-pixel screen
-    subsystem->geniemove();
+    subsystem->placeCharacter();
     EXPECT_EQ(agent->logged(QStringLiteral("Zarly: MoveTo")).last(), QStringLiteral("Zarly: MoveTo 665,146"));
 }

@@ -3,7 +3,7 @@
 # default output, the sink's monitor recorded while say speaks, at vol "10" and at vol "3".
 set -euo pipefail
 build=${ORVANTO_BUILD_DIR:?}
-demo=$build/tests/orvanto_character_demo
+demo=$build/tests/orvanto-character-host
 . "$(dirname "$0")/lib.sh"
 scratch=$e2e_scratch
 rec_pid=""

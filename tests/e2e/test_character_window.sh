@@ -3,7 +3,7 @@
 # balloon, and with charhide "True" hides when idle. Screenshots go to the build folder.
 set -euo pipefail
 build=${ORVANTO_BUILD_DIR:?}
-demo=$build/tests/orvanto_character_demo
+demo=$build/tests/orvanto-character-host
 . "$(dirname "$0")/lib.sh"
 scratch=$e2e_scratch
 e2e_isolate_home

@@ -110,7 +110,6 @@ TEST_F(RecordsTest, LookupFindsTheFirstLineHoldingTheNumberAnywhere)
     };
     for (const Case& c : cases)
         EXPECT_EQ(rec->lookupContact(c.number), c.name) << c.number.toStdString();
-    EXPECT_TRUE(rec->directoryExists());
 }
 
 TEST_F(RecordsTest, AddCleansTheNumberAppendsAndReloadsTheSortedList)
@@ -136,7 +135,7 @@ TEST_F(RecordsTest, DeleteRemovesOnlyTheContactsOwnLinesThroughTheScratchFile)
 {
     touch("directory.ini", "23,Ann\r\n123,Ben\r\n456,Cy 23\r\n2-3,Ann again\r\n");
     touch("tempdir.txt", "leftover\r\n");
-    rec->loadcontacts();
+    rec->loadContacts();
     ASSERT_EQ(contacts.count(), 4);
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: 23, Name: Ann"));
     Command29.click();
@@ -149,7 +148,7 @@ TEST_F(RecordsTest, DeleteRemovesOnlyTheContactsOwnLinesThroughTheScratchFile)
 TEST_F(RecordsTest, DeleteWithoutAHighlightedEntryOnlyShowsTheHint)
 {
     touch("directory.ini", "23,Ann\r\n");
-    rec->loadcontacts();
+    rec->loadContacts();
     contacts.clearSelection();
     Command29.click();
     ASSERT_EQ(dialogs.messageTexts(),
@@ -162,7 +161,7 @@ TEST_F(RecordsTest, DeleteWithoutAHighlightedEntryOnlyShowsTheHint)
 TEST_F(RecordsTest, DeleteOfAnEntryWithAnEmptyNumberRemovesOnlyThatEntry)
 {
     touch("directory.ini", ",Nobody\r\n23,Ann\r\n");
-    rec->loadcontacts();
+    rec->loadContacts();
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: , Name: Nobody"));
     Command29.click();
     EXPECT_EQ(folder.read("directory.ini"), "23,Ann\r\n");

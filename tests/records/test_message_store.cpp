@@ -56,7 +56,7 @@ TEST_F(RecordsTest, PlayingDuringARecordingNeverHidesAMessage)
     touch("1-2-0111.wav", "sip"); // the SIP recording's file appears now
     rec->releaseNewMessage(sip);
     rec->releaseNewMessage(second);
-    rec->checkmessages();
+    rec->checkMessages();
     EXPECT_EQ(newCounter(), "02");
 
     rec->playNewMessage();
@@ -75,7 +75,7 @@ TEST_F(RecordsTest, ARecordingStillBeingWrittenIsNeitherPlayedNorMoved)
     rec->playNewMessage();
     EXPECT_EQ(sayer.said, std::vector<QString>{"You dont have any new messages!"});
     EXPECT_EQ(folder.read("1-1-0123.wav"), "growing");
-    rec->checkmessages(); // moves down only to just above the held number
+    rec->checkMessages(); // moves down only to just above the held number
     EXPECT_TRUE(QFile::exists(folder.file("1-2-later.wav")));
     rec->releaseNewMessage(file);
     rec->playNewMessage();
@@ -109,7 +109,7 @@ TEST_F(RecordsTest, ACallersTextMakesASafeFieldThatFitsTheNameAndShowsAsFiled)
         EXPECT_TRUE(QFile::exists(file)) << name.toStdString();
         rec->releaseNewMessage(file);
     }
-    rec->checkmessages();
+    rec->checkMessages();
     EXPECT_EQ(newCounter(), "06");
     rec->playNewMessage();
     rec->playNewMessage();
@@ -129,7 +129,7 @@ TEST_F(RecordsTest, StartPutsRightRecordingsLeftOpenAndClosesUpTheStore)
     touch("1-6-modem.wav.recording", wav(300, 300)); // a line's scratch name, never renamed into place
     touch("1-8-over.wav", wav(0xFFFFFFFF, 6)); // a placeholder size
     rec->tidyMessages();
-    rec->checkmessages();
+    rec->checkMessages();
 
     EXPECT_EQ(newMessages(),
               (QStringList{"1-1-open.wav", "1-2-whole.wav", "1-3-text.wav", "1-4-modem.wav", "1-5-over.wav"}));

@@ -5,7 +5,7 @@
 TEST_F(RecordsTest, CountersShowConsecutiveMessagesFromOne)
 {
     EXPECT_EQ(newCallsCounter(), "00"); // as built, before anything sets them
-    rec->checkmessages();
+    rec->checkMessages();
     EXPECT_EQ(newCounter(), "00");
     EXPECT_EQ(oldCounter(), "00");
 
@@ -14,7 +14,7 @@ TEST_F(RecordsTest, CountersShowConsecutiveMessagesFromOne)
     QDir().mkpath(folder.file("1-3-folder.wav")); // not a normal file
     for (int k = 1; k <= 12; ++k)
         touch(QStringLiteral("2-%1-c.wav").arg(k));
-    rec->checkmessages(); // the gap at 3 is closed up first: message 4 becomes 3
+    rec->checkMessages(); // the gap at 3 is closed up first: message 4 becomes 3
     EXPECT_EQ(newCounter(), "03");
     EXPECT_EQ(oldCounter(), "12");
     EXPECT_TRUE(QFile::exists(folder.file("1-3-x.wav")));
@@ -22,7 +22,7 @@ TEST_F(RecordsTest, CountersShowConsecutiveMessagesFromOne)
     EXPECT_EQ(next, folder.file("1-4-0123.wav"));
     touch("1-4-0123.wav");
     rec->releaseNewMessage(next);
-    rec->checkmessages();
+    rec->checkMessages();
     EXPECT_EQ(newCounter(), "04");
 }
 
@@ -32,12 +32,12 @@ TEST_F(RecordsTest, CountersStopAt98AndNeverCountNumber99)
         touch(QStringLiteral("1-%1-c.wav").arg(k));
     for (int k = 1; k <= 9; ++k)
         touch(QStringLiteral("2-%1-c.wav").arg(k));
-    rec->checkmessages();
+    rec->checkMessages();
     EXPECT_EQ(newCounter(), "98");
     EXPECT_EQ(oldCounter(), "09");
     EXPECT_EQ(rec->reserveNewMessage("0123"), "");
     touch("2-10-c.wav");
-    rec->checkmessages();
+    rec->checkMessages();
     EXPECT_EQ(oldCounter(), "10");
 }
 

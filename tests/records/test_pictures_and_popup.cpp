@@ -54,14 +54,14 @@ TEST_F(RecordsTest, PopupLaysItselfOutAroundThePictureAndClosesFifteenSecondsAft
     clock.advance(1);
     EXPECT_FALSE(popup.isOpen());
 
-    rec->showCaller("nobody", "Unavailable"); // a new popup with a new period
+    rec->pictures().showCaller("nobody", "Unavailable"); // a new popup with a new period
     EXPECT_TRUE(popup.isOpen());
     EXPECT_EQ(popup.lab_number()->text(), "Unavailable");
     EXPECT_EQ(popup.photo()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               QImage(folder.file("default.gif")).convertToFormat(QImage::Format_ARGB32));
-    rec->closeDisplay();
+    rec->closePopup();
     EXPECT_FALSE(popup.isOpen());
-    rec->closeDisplay();
+    rec->closePopup();
 }
 
 TEST_F(RecordsTest, AddingAPictureCleansTheNumberCopiesPreviewsAndLists)

@@ -22,7 +22,7 @@ TEST_F(RecordsTest, ARewriteKeepsTheBytesOfEveryOtherLineAndTheFilesPermissions)
     const QByteArray latin1 = "0123,M\xfcller\r\n";
     touch("directory.ini", latin1 + "456,Bob\n" + "789,Cy");
     QFile(folder.file("directory.ini")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    rec->loadcontacts();
+    rec->loadContacts();
     contacts.setCurrentItem(contacts.findItems("Number: 456, Name: Bob", Qt::MatchExactly).value(0));
     Command29.click();
     EXPECT_EQ(folder.read("directory.ini"), latin1 + "789,Cy");
@@ -62,7 +62,7 @@ TEST_F(RecordsTest, ContactChangesThatDidNotHappenAreNeverReportedDone)
 
     touch("directory.ini", "22,B\r\n");
     QDir().mkpath(folder.file("tempdir.txt/x")); // the scratch file cannot be made
-    rec->loadcontacts();
+    rec->loadContacts();
     contacts.setCurrentRow(0);
     Command29.click();
     EXPECT_EQ(sayer.said.back(), "I could not delete that contact!");

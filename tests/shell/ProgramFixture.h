@@ -19,7 +19,7 @@ struct ProgramFixture {
     platform::MemoryRegistry registry;
     platform::FakeSystemInfo system{folder.file("windows")};
     settings::SettingsStore store{folder.file("settings.ini")};
-    settings::SystemUtilities marrowby{clock, system, registry};
+    settings::SystemUtilities systemUtilities{clock, system, registry};
     platform::line::SimulatedLineProvider simulated{clock};
     int ended = 0;
     platform::FakeAgent* agent = nullptr;
@@ -29,7 +29,7 @@ struct ProgramFixture {
 
     void start()
     {
-        shell::ShellContext ctx{clock, dialogs, store, marrowby, folder.path(), QStringLiteral("orvanto"), [this] { ++ended; }};
+        shell::ShellContext ctx{clock, dialogs, store, systemUtilities, folder.path(), QStringLiteral("orvanto"), [this] { ++ended; }};
         auto makeAgent = [this]() -> std::unique_ptr<platform::Agent> {
             auto fake = std::make_unique<platform::FakeAgent>(clock);
             if (plantZarly)

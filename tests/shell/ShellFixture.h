@@ -53,17 +53,17 @@ struct RecCall : shell::CallPort {
 struct RecRecords : shell::RecordsPort {
     explicit RecRecords(Journal& j) : j(j) {}
     Journal& j;
-    void checkmessages() override { j.add(QStringLiteral("checkmessages")); }
+    void checkMessages() override { j.add(QStringLiteral("checkMessages")); }
     void fillCallsList() override { j.add(QStringLiteral("fillCallsList")); }
-    void loadcontacts() override { j.add(QStringLiteral("loadcontacts")); }
+    void loadContacts() override { j.add(QStringLiteral("loadContacts")); }
 };
 
 struct RecCharacter : shell::CharacterPort {
     explicit RecCharacter(Journal& j) : j(j) {}
     Journal& j;
-    void setGestureCount(int n) override { j.add(QStringLiteral("gesturecount=%1").arg(n)); }
+    void setGestureCount(int n) override { j.add(QStringLiteral("gestureCount=%1").arg(n)); }
     void startupCharacterStep() override { j.add(QStringLiteral("character step")); }
-    void geniemove() override { j.add(QStringLiteral("geniemove")); }
+    void placeCharacter() override { j.add(QStringLiteral("placeCharacter")); }
     void stop() override { j.add(QStringLiteral("character.Stop")); }
 };
 
@@ -89,7 +89,7 @@ struct RecUpdate : shell::UpdatePort {
     Journal& j;
     bool isDownloading = false;
     bool downloading() override { return isDownloading; }
-    void updateCheck() override { j.add(QStringLiteral("updatecheck")); }
+    void checkForUpdate() override { j.add(QStringLiteral("updatecheck")); }
 };
 
 struct RecSayer : character::Sayer {
@@ -114,7 +114,7 @@ protected:
     shell::MainWindow& window()
     {
         if (!m_window) {
-            shell::ShellContext ctx{clock, dialogs, store, marrowby, tmp.path(), QStringLiteral("orvanto"), [this] {
+            shell::ShellContext ctx{clock, dialogs, store, systemUtilities, tmp.path(), QStringLiteral("orvanto"), [this] {
                                         ++ended;
                                         journal.add(QStringLiteral("end process"));
                                     }};
@@ -142,7 +142,7 @@ protected:
     platform::MemoryRegistry registry;
     platform::FakeSystemInfo system;
     settings::SettingsStore store{tmp.file("settings.ini")};
-    settings::SystemUtilities marrowby{clock, system, registry};
+    settings::SystemUtilities systemUtilities{clock, system, registry};
     Journal journal;
     RecLine line{journal};
     RecCall call{journal};

@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, ExpandGrowsIn200TwipStepsFromTheStripAndSelectsCalls)
     EXPECT_EQ(c().SSTab1->currentIndex(), 0);
     EXPECT_EQ(w.topTw(), 600);
     EXPECT_FALSE(w.movedup());
-    EXPECT_FALSE(journal.has("geniemove")) << "expanding does not move the character";
+    EXPECT_FALSE(journal.has("placeCharacter")) << "expanding does not move the character";
 }
 
 TEST_F(MainWindowTest, ExpandMovesUpOnlyWhenTheBottomWouldPassTheScreenBottom)
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, ShrinkAfterADragStillPutsTheTopBackWhereItWasBeforeTheMov
     EXPECT_FALSE(w.movedup());
     EXPECT_EQ(frmy(), shell::decimalText(before));
     EXPECT_EQ(w.leftTw(), 600) << "the drag's sideways move stays";
-    EXPECT_EQ(journal.entries, QStringList{"geniemove"});
+    EXPECT_EQ(journal.entries, QStringList{"placeCharacter"});
 }
 
 TEST_F(MainWindowTest, MenuImageExpandsAnythingButTheFullHeightAndShrinksThat)
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, DraggingFollowsThePointerAndEveryReleaseWritesThePosition
     EXPECT_FALSE(w.dragging());
     EXPECT_EQ(frmx(), QString("1815"));
     EXPECT_EQ(frmy(), QString("3285"));
-    EXPECT_EQ(journal.count("geniemove"), 1);
+    EXPECT_EQ(journal.count("placeCharacter"), 1);
 }
 
 TEST_F(MainWindowTest, ClickWithoutMovementAndRightButtonReleaseStillWriteThePosition)
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, ClickWithoutMovementAndRightButtonReleaseStillWriteThePos
     w.Form_MouseUp(Qt::LeftButton);
     EXPECT_EQ(frmx(), QString("1234"));
     EXPECT_EQ(frmy(), QString("567"));
-    EXPECT_EQ(journal.count("geniemove"), 1);
+    EXPECT_EQ(journal.count("placeCharacter"), 1);
 
     w.moveTw(2000, 900);
     w.Form_MouseDown(Qt::RightButton, 100, 100);
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, ClickWithoutMovementAndRightButtonReleaseStillWriteThePos
     w.Form_MouseUp(Qt::RightButton);
     EXPECT_EQ(frmx(), QString("2000"));
     EXPECT_EQ(frmy(), QString("900"));
-    EXPECT_EQ(journal.count("geniemove"), 1) << "no drag, no move of the character";
+    EXPECT_EQ(journal.count("placeCharacter"), 1) << "no drag, no move of the character";
 }
 
 TEST_F(MainWindowTest, RealMouseOnTheSkinDragsButTheLogoDoesNot)

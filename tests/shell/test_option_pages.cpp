@@ -137,7 +137,7 @@ TEST_F(OptionPagesTest, CaptionLabelsToggleTheirBoxesWhoseHandlersStore)
 TEST_F(OptionPagesTest, StartWithTheSessionWritesTheProgramPathAndAnEmptyValueWhenCleared)
 {
     auto runValue = [&] {
-        return marrowby.readRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(), "Orvanto", "<absent>");
+        return systemUtilities.readRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(), "Orvanto", "<absent>");
     };
     emit c().settings1.Label3->clicked();
     EXPECT_EQ(runValue(), tmp.path() + "/orvanto");

@@ -37,9 +37,9 @@ TEST_F(StartUpTest, LaterRunCallsEveryNeighbourInTheLoadHandlersOrder)
         "line.DeviceID=0", "line.DeviceCount", "line.DeviceNames(0)", "line.DeviceNames(1)", "line.DeviceNames(2)",
         "anonymouscaller=1", "callernumber=", "calllogged=0",
         "line.Translate=1", "line.Mask=;0;*",
-        "line.DeviceID=2", "line.START", "geniemove", // START, then shrink parks the character
-        "gesturecount=1",
-        "callabandoned=1", "checkmessages", "fillCallsList", "newcallcount=0", "loadcontacts",
+        "line.DeviceID=2", "line.START", "placeCharacter", // START, then shrink parks the character
+        "gestureCount=1",
+        "callabandoned=1", "checkMessages", "fillCallsList", "newcallcount=0", "loadContacts",
         "character step",
         "say Welcome to Orvanto!",
         "tray.create",
@@ -116,7 +116,7 @@ TEST_F(StartUpTest, AnsweringMachineModeTicksAnswerAllCallsAndStoresIt)
         if (k.allcalls)
             s.write("withheld", "data", "allcalls", k.allcalls);
         s.write("withheld", "data", "modem", "0");
-        shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
+        shell::ShellContext ctx{clock, dialogs, s, systemUtilities, tmp.path(), "orvanto", [] {}};
         shell::MainWindow w(ctx, shell::Ports{});
         w.Form_Load();
         const QString label = QStringLiteral("ansa=%1 allcalls=%2").arg(k.ansa, k.allcalls);
@@ -203,7 +203,7 @@ TEST_F(StartUpTest, StoredPositionOnAScreenIsAppliedAndAnyOtherNumberLandsOnTheN
         settings::SettingsStore s(folder.file("settings.ini"));
         s.write("withheld", "data", "frmx", c.x);
         s.write("withheld", "data", "frmy", c.y);
-        shell::ShellContext ctx{clock, dialogs, s, marrowby, tmp.path(), "orvanto", [] {}};
+        shell::ShellContext ctx{clock, dialogs, s, systemUtilities, tmp.path(), "orvanto", [] {}};
         shell::MainWindow w(ctx, shell::Ports{});
         const double leftBefore = w.leftTw();
         w.Form_Load();

@@ -75,7 +75,7 @@ struct SoakProgram {
     platform::MemoryRegistry registry;
     platform::FakeSystemInfo system{folder.file("windows")};
     settings::SettingsStore store{folder.file("settings.ini")};
-    settings::SystemUtilities marrowby{clock, system, registry};
+    settings::SystemUtilities systemUtilities{clock, system, registry};
     platform::line::SimulatedLineProvider simulated{clock};
     int ended = 0;
     shell::TrayAndWeb web; // no tray and no update check
@@ -83,7 +83,7 @@ struct SoakProgram {
 
     void start()
     {
-        shell::ShellContext ctx{clock, dialogs, store, marrowby, folder.path(), QStringLiteral("orvanto"), [this] { ++ended; }};
+        shell::ShellContext ctx{clock, dialogs, store, systemUtilities, folder.path(), QStringLiteral("orvanto"), [this] { ++ended; }};
         auto makeAgent = [this]() -> std::unique_ptr<platform::Agent> {
             auto fake = std::make_unique<platform::FakeAgent>(clock);
             fake->plantFile(QStringLiteral("Zarly.acs"));

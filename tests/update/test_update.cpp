@@ -65,7 +65,7 @@ struct UpdateFixture {
     platform::MemoryRegistry registry;
     platform::FakeSystemInfo system;
     settings::SettingsStore store{folder.file("settings.ini")};
-    settings::SystemUtilities marrowby{clock, system, registry};
+    settings::SystemUtilities systemUtilities{clock, system, registry};
     platform::inet::FakeHttp http{clock};
     platform::inet::Inet inet{clock, http};
     platform::web::FakeDesktopShell desktop;
@@ -77,7 +77,7 @@ struct UpdateFixture {
     // home: where the update program is saved (the scratch folder unless given)
     explicit UpdateFixture(const QString& home = {})
     {
-        up.emplace(update::Update::Deps{clock, inet, store, marrowby, sayer, dialogs, desktop,
+        up.emplace(update::Update::Deps{clock, inet, store, systemUtilities, sayer, dialogs, desktop,
                                         home.isEmpty() ? folder.path() : home, "1.6.0", [this] { ++unloads; }});
         system.setOnline(true);
         store.set(update::keys::updatekey, signer.publicHex());
@@ -95,7 +95,7 @@ struct UpdateFixture {
         dialogs.answerMessage(MsgResult::Yes);
         for (MsgResult r : later)
             dialogs.answerMessage(r);
-        up->updateCheck();
+        up->checkForUpdate();
     }
     QString asked(const QString& version) { return store.read("withheld", "version", version, "0"); }
     bool failedAsTold() const
@@ -162,15 +162,15 @@ TEST(UpdateCheck, OnceAtTheFirstOnlineTickOffersANewVersionAndNeverAgainAfterNo)
     UpdateFixture f;
     f.system.setOnline(false);
     f.http.serve(kList, "orvanto:1.10.0:\r\n");
-    f.up->updateCheck();
+    f.up->checkForUpdate();
     EXPECT_TRUE(f.http.requested().isEmpty());
-    EXPECT_FALSE(f.up->updatechecked());
+    EXPECT_FALSE(f.up->updateChecked());
 
     f.system.setOnline(true);
     f.dialogs.answerMessage(MsgResult::No);
-    f.up->updateCheck();
+    f.up->checkForUpdate();
     EXPECT_EQ(f.http.requested(), QStringList{kList});
-    EXPECT_EQ(f.up->txt_codes(), QString("orvanto:1.10.0:\r\n"));
+    EXPECT_EQ(f.up->versionListText(), QString("orvanto:1.10.0:\r\n"));
     EXPECT_EQ(f.sayer.said, QStringList{"There is an update available, do you want to fetch it?"});
     ASSERT_EQ(f.dialogs.shown().size(), 1u);
     const auto& box = f.dialogs.shown()[0];
@@ -180,16 +180,16 @@ TEST(UpdateCheck, OnceAtTheFirstOnlineTickOffersANewVersionAndNeverAgainAfterNo)
     EXPECT_EQ(box.text, QString("There is a new version of Orvanto available.\r\nYou have version 1.6.0, and the new version "
                                 "number\r\nis 1.10.0. Do you want me to download it now for you?"));
     EXPECT_EQ(f.asked("1.10.0"), QString("1"));
-    EXPECT_EQ(f.up->inetstate(), 12);
+    EXPECT_EQ(f.up->lastTransferState(), 12);
 
-    f.up->updateCheck(); // once per run
+    f.up->checkForUpdate(); // once per run
     EXPECT_EQ(f.http.requested().size(), 1);
 
     // The next run finds the version already offered.
     UpdateFixture g;
     g.store.write("withheld", "version", "1.10.0", "1");
     g.http.serve(kList, "orvanto:1.10.0:");
-    g.up->updateCheck();
+    g.up->checkForUpdate();
     EXPECT_TRUE(g.dialogs.shown().empty());
 }
 
@@ -207,12 +207,12 @@ TEST(UpdateCheck, AFailedStalledEndlessOrEverlastingListEndsTheCheckSilently)
         case Fault::Everlasting: f.http.endless(kList, 1, 30000); break; // a byte every 30 s
         }
         const qint64 start = f.clock.elapsedMs();
-        f.up->updateCheck();
+        f.up->checkForUpdate();
         const qint64 took = f.clock.elapsedMs() - start;
-        EXPECT_EQ(f.up->inetstate(), 11) << int(fault);
+        EXPECT_EQ(f.up->lastTransferState(), 11) << int(fault);
         EXPECT_TRUE(f.dialogs.shown().empty()) << int(fault);
         EXPECT_TRUE(f.sayer.said.isEmpty()) << int(fault);
-        EXPECT_TRUE(f.up->updatechecked());
+        EXPECT_TRUE(f.up->updateChecked());
         EXPECT_LE(f.http.mostDelivered(), 64 * 1024 + 16 * 1024) << int(fault);
         EXPECT_LE(took, 2 * 60 * 1000) << int(fault);
         if (fault == Fault::Stalls) {
@@ -384,10 +384,10 @@ TEST(DownloadWindow, LabelCountsMinutesAndTheWindowBlinks)
     EXPECT_EQ(w.lab_info()->text(), base + "2 Minutes");
 }
 
-TEST(Linkup, TheAddressReachesTheOpenerUnchangedAndFailuresAreBoxed)
+TEST(WebLink, TheAddressReachesTheOpenerUnchangedAndFailuresAreBoxed)
 {
     UpdateFixture f;
-    f.up->linkup("https://example.org/a b?x=1&y=\"2\"");
+    f.up->openWebPage("https://example.org/a b?x=1&y=\"2\"");
     EXPECT_EQ(f.desktop.opened, QStringList{"https://example.org/a b?x=1&y=\"2\""});
     EXPECT_TRUE(f.dialogs.shown().empty());
 
@@ -408,7 +408,7 @@ TEST(Linkup, TheAddressReachesTheOpenerUnchangedAndFailuresAreBoxed)
     for (const Case& c : cases) {
         UpdateFixture g;
         g.desktop.openResult = c.result;
-        g.up->linkup(c.address);
+        g.up->openWebPage(c.address);
         EXPECT_TRUE(g.desktop.opened.isEmpty()) << c.address;
         ASSERT_EQ(g.dialogs.shown().size(), 1u) << c.address;
         EXPECT_EQ(g.dialogs.shown()[0].title, QString(c.title));

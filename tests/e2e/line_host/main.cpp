@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     settings::SettingsStore settings(p.value("settings"));
     platform::FakeSystemInfo system;
     platform::MemoryRegistry registry;
-    settings::SystemUtilities marrowby(clock, system, registry);
+    settings::SystemUtilities systemUtilities(clock, system, registry);
     platform::ScriptedDialogs dialogs(clock);
     QComboBox box;
     QWidget l1, l2, l3, l4, l5, reset;
@@ -56,11 +56,9 @@ int main(int argc, char** argv)
     const int calls = std::max(1, p.value("calls").toInt());
     calls::CallHooks hooks;
     hooks.endProcess = [] { std::_Exit(5); };
-    calls::CallHandling handling({controls, sayer, settings, marrowby, dialogs, clock}, &box,
+    calls::CallHandling handling({controls, sayer, settings, systemUtilities, dialogs, clock}, &box,
                                  {&l1, &l2, &l3, &l4, &l5, &reset}, hooks);
     auto& state = handling.state();
-    state.applyStartUp();
-    handling.lineSetup().fillDeviceList();
 
     handling.timer2().setOnTick([&] {
         handling.Timer2_Timer();

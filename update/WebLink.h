@@ -7,10 +7,10 @@ namespace update {
 
 // Opens a web address in the user's browser through the desktop's opener, without waiting for it.
 // Failures are told in boxes, never to the caller.
-class Linkup {
+class WebLink {
 public:
-    Linkup(platform::web::DesktopShell& desktop, platform::Dialogs& dialogs) : m_desktop(desktop), m_dialogs(dialogs) {}
-    void linkup(const QString& address);
+    WebLink(platform::web::DesktopShell& desktop, platform::Dialogs& dialogs) : m_desktop(desktop), m_dialogs(dialogs) {}
+    void openWebPage(const QString& address);
 
 private:
     platform::web::DesktopShell& m_desktop;

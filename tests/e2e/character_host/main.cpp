@@ -1,7 +1,7 @@
-// The desktop character composed with a plain window standing in for the main window, as the
-// end-to-end tests drive it: start-up's character steps, "Welcome to Orvanto!", then optional
+// The desktop character composed with a plain window standing in for the main window, for the
+// character's end-to-end tests: start-up's character part, "Welcome to Orvanto!", then optional
 // sentences, and the program ends after a set time.
-// Usage: orvanto_character_demo [--say TEXT]... [--run-ms N] [--settings INI] [--set key=value]...
+// Usage: orvanto-character-host [--say TEXT]... [--run-ms N] [--settings INI] [--set key=value]...
 #include "character/CharacterSubsystem.h"
 #include "platform/LinuxRegistry.h"
 #include "platform/LinuxSystemInfo.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     platform::LinuxSystemInfo system;
     platform::LinuxRegistry registry(QDir::homePath() + QStringLiteral("/.config/orvanto/registry.ini"),
                                      QDir::homePath() + QStringLiteral("/.config/autostart"));
-    settings::SystemUtilities marrowby(clock, system, registry);
+    settings::SystemUtilities systemUtilities(clock, system, registry);
     platform::QtDialogs dialogs;
 
     QWidget window(nullptr, Qt::FramelessWindowHint);
@@ -75,16 +75,22 @@ int main(int argc, char** argv)
     window.setGeometry(200, 200, 410, 174);
     window.show();
 
-    character::CharacterSubsystem subsystem({clock, settings, marrowby, dialogs, &window, controls,
+    character::CharacterSubsystem subsystem({clock, settings, systemUtilities, dialogs, &window, controls,
                                              qEnvironmentVariable("ORVANTO_PROGRAM_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")),
                                              [&app] { app.quit(); }});
     subsystem.options().applyTexts();
-    subsystem.resetGestureCount();
-    subsystem.restoreOptions();
+    // As the main window's start-up: the first gesture, then the Agent tab's switches and volume.
+    subsystem.state().gestureCount = 1;
+    for (auto [box, key] : {std::pair{controls.chk_noagent, &settings::keys::noagent},
+                            std::pair{controls.chk_hide, &settings::keys::charhide},
+                            std::pair{controls.chk_balloon, &settings::keys::balloon}}) {
+        if (settings.isTrue(*key))
+            box->setChecked(true);
+    }
+    controls.txt_vol->setText(settings.get(settings::keys::vol));
     const qint64 started = clock.elapsedMs();
     subsystem.startupCharacterStep();
     std::printf("startup character step took %lld ms\n", clock.elapsedMs() - started);
-    subsystem.pointFileList();
     subsystem.say(QStringLiteral("Welcome to Orvanto!"));
     std::printf("said: Welcome to Orvanto!\n");
     std::fflush(stdout);

@@ -1,4 +1,4 @@
-#include "update/Linkup.h"
+#include "update/WebLink.h"
 
 #include <QUrl>
 
@@ -6,7 +6,7 @@ namespace update {
 
 using platform::web::DesktopShell;
 
-void Linkup::linkup(const QString& address)
+void WebLink::openWebPage(const QString& address)
 {
     // Only a web address reaches the opener: anything else (a file, an option-like text) is no page.
     const QUrl url(address);
