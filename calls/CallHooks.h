@@ -8,8 +8,8 @@ namespace calls {
 // empty: its step is then skipped.
 struct CallHooks {
     std::function<void()> checkMessages; // recount and show the message counters
-    std::function<void()> closePopup; // unload the caller popup frm_display
-    std::function<void()> closeCallerWaitingWindow; // unload the caller-waiting window CallerWaitingWindow
+    std::function<void()> closePopup; // close the caller popup
+    std::function<void()> closeCallerWaitingWindow;
     std::function<void(bool busy)> setBusyPointer; // hourglass (true) or default pointer on the main window
     std::function<void()> endProcess; // end at once, without the shut-down
 };

@@ -17,7 +17,7 @@ using platform::inet::Inet;
 
 Update::Update(Deps deps) : m_d(std::move(deps)), m_webLink(m_d.desktop, m_d.dialogs)
 {
-    m_d.Inet.StateChanged = [this](int state) { m_lastTransferState = state; };
+    m_d.inet.StateChanged = [this](int state) { m_lastTransferState = state; };
 }
 
 QString Update::host(const settings::keys::Key& key) const
@@ -49,8 +49,8 @@ void Update::checkForUpdate()
     if (!m_d.systemUtilities.isOnline() || m_updateChecked)
         return;
     m_updateChecked = true;
-    m_versionListText = m_d.Inet.OpenURL(versionListUrl(), kVersionListLimits);
-    if (m_d.Inet.StillExecuting())
+    m_versionListText = m_d.inet.OpenURL(versionListUrl(), kVersionListLimits);
+    if (m_d.inet.StillExecuting())
         return;
     if (m_versionListText.toLower().indexOf(QLatin1String("orvanto")) < 0)
         return;
@@ -61,7 +61,7 @@ void Update::checkForUpdate()
     const QString section = QLatin1String(settings::keys::kVersion);
     if (m_d.store.read(app, section, version, QLatin1String(settings::keys::kVersionAskedDefault)) == QLatin1String("1"))
         return;
-    m_d.say.say(QStringLiteral("There is an update available, do you want to fetch it?"));
+    m_d.sayer.say(QStringLiteral("There is an update available, do you want to fetch it?"));
     const QString text = QStringLiteral("There is a new version of Orvanto available.\r\nYou have version ") + m_d.runningText
                          + QStringLiteral(", and the new version number\r\nis ") + version
                          + QStringLiteral(". Do you want me to download it now for you?");
@@ -82,7 +82,7 @@ bool Update::downloadSucceeded(const QByteArray& bytes, int lastState)
     // have signed exactly these bytes as that version.
     if (!isNewer(m_offered, m_d.runningText))
         return false;
-    const QByteArray signature = m_d.Inet.OpenURLBytes(updateProgramUrl() + QStringLiteral(".sig"), kSignatureLimits);
+    const QByteArray signature = m_d.inet.OpenURLBytes(updateProgramUrl() + QStringLiteral(".sig"), kSignatureLimits);
     if (m_lastTransferState != Inet::icResponseCompleted && m_lastTransferState != Inet::icResponseReceived)
         return false;
     return signedBy(m_offered, bytes, signature, m_d.store.get(keys::updatekey));
@@ -101,7 +101,7 @@ bool Update::save(const QByteArray& bytes) const
 
 void Update::download()
 {
-    m_d.say.say(QStringLiteral("\\emp\\This will take me about 8 minutes to get. Just carry on as normal. \\emp\\I will call "
+    m_d.sayer.say(QStringLiteral("\\emp\\This will take me about 8 minutes to get. Just carry on as normal. \\emp\\I will call "
                                "you when the update has downloaded!"));
     m_downloading = true;
     const QString file = updateFile();
@@ -112,7 +112,7 @@ void Update::download()
     window->show();
 
     m_lastTransferState = 0;
-    QByteArray bytes = m_d.Inet.OpenURLBytes(updateProgramUrl(), kProgramLimits);
+    QByteArray bytes = m_d.inet.OpenURLBytes(updateProgramUrl(), kProgramLimits);
     const int lastState = m_lastTransferState;
     const bool ok = downloadSucceeded(bytes, lastState) && save(bytes);
     bytes = QByteArray(); // not held while the box waits
@@ -123,7 +123,7 @@ void Update::download()
         downloadFailed();
         return;
     }
-    m_d.say.say(QStringLiteral("Your file has now downloaded"));
+    m_d.sayer.say(QStringLiteral("Your file has now downloaded"));
     m_downloading = false;
     m_d.dialogs.messageBox(
         QStringLiteral("The update has now downloaded. I will close this software and then start the update installing."),
@@ -140,7 +140,7 @@ void Update::download()
 void Update::downloadFailed()
 {
     m_downloading = false;
-    m_d.say.say(QStringLiteral("There was an error whilst downloading!"));
+    m_d.sayer.say(QStringLiteral("There was an error whilst downloading!"));
     const platform::MsgResult answer = m_d.dialogs.messageBox(
         QStringLiteral("Sorry, there was an error whilst downloading the update file. Do you want to connect to the Internet "
                        "so that you can download the update file manually?"),

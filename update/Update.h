@@ -19,10 +19,10 @@ class Update {
 public:
     struct Deps {
         platform::Clock& clock;
-        platform::inet::Inet& Inet;
+        platform::inet::Inet& inet;
         settings::SettingsStore& store;
         settings::SystemUtilities& systemUtilities;
-        character::Sayer& say;
+        character::Sayer& sayer;
         platform::Dialogs& dialogs;
         platform::web::DesktopShell& desktop;
         QString homeFolder; // where the update program is written

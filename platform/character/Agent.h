@@ -50,7 +50,7 @@ public:
     virtual bool soundEffectsOn() const = 0;
 };
 
-// Agent1: the control. It finds character files in its character folder.
+// The character engine. It finds character files in its character folder.
 class Agent {
 public:
     virtual ~Agent() = default;

@@ -15,7 +15,7 @@ namespace platform {
 
 class EngineCharacter;
 
-// Agent1 of our engine: loads *.acs characters from the character folder and raises their events.
+// Our character engine: loads *.acs characters from the character folder and raises their events.
 // Voice commands are not listened for: a command's voice grammar is kept, and only its caption in
 // the character's right-click menu raises Command.
 class EngineAgent final : public Agent {

@@ -77,7 +77,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// Agent1 for tests. Characters it can load are planted by file name; every call is logged in
+// The character engine for tests. Characters it can load are planted by file name; every call is logged in
 // order ("Load Zarly Zarly.acs", "Zarly: Speak \Vol=65535\Hello", "Zarly: Play Alert", ...).
 class FakeAgent final : public Agent {
 public:
