@@ -166,6 +166,17 @@ void CallRoad::onLineCallerId()
     auto& line = controls().line;
     const QString number = line.CallCallerIDNumber();
     const QString pictureKey = QString(number).remove(QLatin1Char('-'));
+    const QString picture = callerPicture(pictureKey);
+    if (line.CallCallerIDWithheld() || line.CallCallerIDUnavailable())
+        announceAnonymousCaller(picture);
+    else
+        announceCaller(number, pictureKey, picture);
+}
+
+// The caller's own picture; the withheld or default picture for a caller without a number.
+QString CallRoad::callerPicture(const QString& pictureKey)
+{
+    auto& line = controls().line;
     QString picture;
     if (!line.CallCallerIDWithheld() && !line.CallCallerIDUnavailable())
         picture = m_records.picturePath(pictureKey);
@@ -175,26 +186,36 @@ void CallRoad::onLineCallerId()
         picture = inFolder(QStringLiteral("withheld.gif"));
     if (line.CallCallerIDUnavailable())
         picture = inFolder(QStringLiteral("default.gif"));
+    return picture;
+}
 
-    if (line.CallCallerIDWithheld() || line.CallCallerIDUnavailable()) {
-        s.anonymouscaller = true;
-        QStringList logged;
-        if (line.CallCallerIDWithheld()) {
-            m_sayer.say(QStringLiteral(", Withheld!"));
-            s.callernumber = QStringLiteral("Withheld");
-            logged << s.callernumber;
-        }
-        if (line.CallCallerIDUnavailable()) {
-            m_sayer.say(QStringLiteral(", Number Unavailable!"));
-            s.callernumber = QStringLiteral("Unavailable");
-            logged << s.callernumber;
-        }
-        m_records.showPopup(picture, s.callernumber);
-        s.calleridseen = true;
-        m_records.logCallers(logged);
-        return;
+void CallRoad::announceAnonymousCaller(const QString& picture)
+{
+    CallState& s = state();
+    auto& line = controls().line;
+    s.anonymouscaller = true;
+    QStringList logged;
+    if (line.CallCallerIDWithheld()) {
+        m_sayer.say(QStringLiteral(", Withheld!"));
+        s.callernumber = QStringLiteral("Withheld");
+        logged << s.callernumber;
     }
+    if (line.CallCallerIDUnavailable()) {
+        m_sayer.say(QStringLiteral(", Number Unavailable!"));
+        s.callernumber = QStringLiteral("Unavailable");
+        logged << s.callernumber;
+    }
+    m_records.showPopup(picture, s.callernumber);
+    s.calleridseen = true;
+    m_records.logCallers(logged);
+}
 
+// The contact's name, else the caller-ID name, else the number spelled out; the popup and the log
+// show the number (or the name when the number is too short to be one).
+void CallRoad::announceCaller(const QString& number, const QString& pictureKey, const QString& picture)
+{
+    CallState& s = state();
+    auto& line = controls().line;
     s.anonymouscaller = false;
     if (const auto contact = m_records.contactName(pictureKey)) {
         m_sayer.say(*contact);

@@ -56,6 +56,10 @@ private:
     CallState& state() { return m_calls.state(); }
     platform::line::LineControls& controls() { return m_calls.controls(); }
     void standby() { m_calls.standby(); }
+    // The caller ID before the answer.
+    QString callerPicture(const QString& pictureKey);
+    void announceAnonymousCaller(const QString& picture);
+    void announceCaller(const QString& number, const QString& pictureKey, const QString& picture);
     // The answered call's dialogue and its steps.
     void runAnsweredCall();
     bool callIsOurs();
