@@ -453,7 +453,7 @@ void CallRoad::transfer()
         ctl().record.setDeviceActive(false);
     showPickup();
     if (m_pickup)
-        m_pickup->lab_number->setText(s.callernumber);
+        m_pickup->numberLabel->setText(s.callernumber);
     const QStringList pleaseWait{m_settings.getAudio(keys::connect, m_folder)};
     if (!loadList(pleaseWait)) {
         promptFailed(QStringLiteral("pleasewait.wav file"));
@@ -473,7 +473,7 @@ void CallRoad::transfer()
         if (m_hooks.beep)
             m_hooks.beep();
         if (m_pickup)
-            m_pickup->lab_number->setText(s.callernumber + QStringLiteral(" - ") + QString::number(s.countdown));
+            m_pickup->numberLabel->setText(s.callernumber + QStringLiteral(" - ") + QString::number(s.countdown));
         if (!play.DeviceActive()) {
             // A key stopped the prompt and did not lead the call on: the caller keeps waiting.
             if (s.callabandoned || s.callstage != 2)

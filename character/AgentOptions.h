@@ -22,7 +22,7 @@ public:
     void applyTexts();
     // Start-up: tick the switches whose settings are "True" and show the stored volume.
     void restoreOptions();
-    // Start-up: fill File1 with the *.acs files of folder; the list is not refreshed later.
+    // Start-up: fill characterFileList with the *.acs files of folder; the list is not refreshed later.
     void pointFileList(const QString& folder);
 
     // The handlers, also run by ticking or clearing a box from code.
@@ -30,9 +30,9 @@ public:
     void chk_balloon_Click();
     void chk_effects_Click();
     void chk_hide_Click();
-    void Command25_Click();
-    void Command26_Click();
-    void Command27_Click();
+    void onQuieterButtonClicked();
+    void onLouderButtonClicked();
+    void onLoadCharacterButtonClicked();
 
     // Val() of the box's text, its whole-number part: leading blanks skipped, "abc" is 0.
     static long long wholeNumber(const QString& text);

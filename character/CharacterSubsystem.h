@@ -22,7 +22,7 @@ class QWidget;
 namespace character {
 
 // The desktop character as the main window holds it: the engine (Agent1), say, geniemove,
-// Timer3, the load sequence, the commands and the Agent tab.
+// idleTimer, the load sequence, the commands and the Agent tab.
 class CharacterSubsystem {
 public:
     struct Deps {
@@ -46,7 +46,7 @@ public:
     void say(const QString& text) { m_speech.say(text); }
     void geniemove() { m_placement.geniemove(); }
     // Start-up, in its order: step 7 (gesturecount = 1), steps 15 and 16 (the Agent tab's switches
-    // and volume), step 20 (the character and its two waits), step 21 (File1).
+    // and volume), step 20 (the character and its two waits), step 21 (characterFileList).
     void resetGestureCount() { m_state.gesturecount = 1; }
     void restoreOptions() { m_options.restoreOptions(); }
     void startupCharacterStep() { m_startup.run(); }

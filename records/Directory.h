@@ -15,7 +15,7 @@ namespace records {
 class Directory {
 public:
     Directory(platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder, QListWidget* contacts,
-              QPushButton* Command28, QPushButton* Command29);
+              QPushButton* addContactButton, QPushButton* deleteContactButton);
 
     bool exists() const;
     // The name of the first line that holds number anywhere (case aside): the text after its first
@@ -23,8 +23,8 @@ public:
     std::optional<QString> lookup(const QString& number) const;
 
     void loadcontacts();
-    void add(); // Command28
-    void remove(); // Command29
+    void add(); // addContactButton
+    void remove(); // deleteContactButton
 
 private:
     QString path() const;
