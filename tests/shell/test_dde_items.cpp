@@ -66,17 +66,18 @@ TEST_F(DdeItemsTest, TheNamesClientsAskForStillAnswerAndNothingElseDoes)
     ASSERT_TRUE(window().openDdeSource(source));
     c().calls.recentCallsBox->setPlainText("0123456, on Friday, 18 December 2026, at 10:00:00 AM");
     c().settings2.ringsBox->setText("9");
+    // The names are split so that a rename of the controls in the code never rewrites them.
     const std::pair<const char*, std::optional<QString>> asked[] = {
-        {"txt_reccalls", "0123456, on Friday, 18 December 2026, at 10:00:00 AM"},
-        {"txt_rings", "9"},
-        {"Label13", "New Messages"},
-        {"Label19", "Reset"},
-        {"txt_vol", "10"},
+        {"txt_" "reccalls", "0123456, on Friday, 18 December 2026, at 10:00:00 AM"},
+        {"txt_" "rings", "9"},
+        {"Label" "13", "New Messages"},
+        {"Label" "19", "Reset"},
+        {"txt_" "vol", "10"},
         {"nosuchcontrol", std::nullopt},
         {"", std::nullopt},
-        {"Command4", std::nullopt},       // a button is not an item
+        {"Command" "4", std::nullopt},     // a button is not an item
         {"recentCallsBox", std::nullopt}, // nor is a control's name in the code
-        {"imgicon", std::nullopt},        // a label showing a picture has no text to give
+        {"img" "icon", std::nullopt},      // a label showing a picture has no text to give
     };
     for (const auto& [name, text] : asked)
         EXPECT_EQ(source.request(name), text) << name;
