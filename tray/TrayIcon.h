@@ -25,7 +25,7 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // The window's load (adds the icon) and unload (removes it; never refused).
+    // Adds the icon with its hidden window, and removes both again (never refused).
     void addIcon();
     void removeIcon();
 
