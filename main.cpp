@@ -122,7 +122,7 @@ int main(int argc, char** argv)
         mainWindow.openDdeSource(dde);
         mainWindow.loadAndShow();
     }, endProcess);
-    splash.Form_Load();
+    splash.onWindowLoaded();
     splash.show();
     return QApplication::exec();
 }

@@ -27,9 +27,9 @@ int main(int argc, char** argv)
     auto registry = platform::LinuxRegistry::forCurrentUser();
     settings::SystemUtilities util(clock, system, registry);
     int ticks = 0;
-    platform::Timer timer1(clock, [&] { ++ticks; });
-    timer1.setInterval(1000);
-    timer1.setEnabled(true);
+    platform::Timer callTimer(clock, [&] { ++ticks; });
+    callTimer.setInterval(1000);
+    callTimer.setEnabled(true);
 
     const double cpuBefore = cpuSeconds();
     const qint64 wallBefore = clock.elapsedMs();

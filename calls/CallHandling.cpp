@@ -4,19 +4,19 @@
 
 namespace calls {
 
-CallHandling::CallHandling(const Deps& deps, QComboBox* ComboDevice, const StatusLamps& lamps, CallHooks hooks)
+CallHandling::CallHandling(const Deps& deps, QComboBox* lineDeviceCombo, const StatusLamps& lamps, CallHooks hooks)
     : m_controls(deps.controls), m_systemUtilities(deps.systemUtilities), m_lamps(lamps), m_hooks(std::move(hooks)),
-      m_lineSetup(deps.controls, ComboDevice, deps.sayer, deps.settings, deps.dialogs, m_hooks),
-      m_timer1(deps.clock, [this] { Timer1_Timer(); }), m_timer2(deps.clock, [this] { Timer2_Timer(); }),
+      m_lineSetup(deps.controls, lineDeviceCombo, deps.sayer, deps.settings, deps.dialogs, m_hooks),
+      m_callTimer(deps.clock, [this] { onCallTimerFired(); }), m_lampTimer(deps.clock, [this] { onLampTimerFired(); }),
       m_clock(deps.clock)
 {
     m_controls.play.onDone = [this] { onPlayerDone(); };
     m_controls.line.onDisconnected = [this] { onLineDisconnected(); };
     m_controls.line.onCallMediaModeChange = [](int) {};
-    m_timer1.setInterval(1000);
-    m_timer2.setInterval(1000);
-    m_timer1.setEnabled(true);
-    m_timer2.setEnabled(true);
+    m_callTimer.setInterval(1000);
+    m_lampTimer.setInterval(1000);
+    m_callTimer.setEnabled(true);
+    m_lampTimer.setEnabled(true);
 }
 
 void CallHandling::stopPlayer()
@@ -95,7 +95,7 @@ void CallHandling::onLineDisconnected()
         standby();
 }
 
-void CallHandling::Timer1_Timer()
+void CallHandling::onCallTimerFired()
 {
     if (m_state.incall && m_state.callwatchdog > 0) {
         --m_state.callwatchdog;
@@ -107,21 +107,21 @@ void CallHandling::Timer1_Timer()
     m_lineSetup.rearmPrivileges();
 }
 
-void CallHandling::Timer2_Timer()
+void CallHandling::onLampTimerFired()
 {
     // isHidden: a lamp's own state, whether or not its window is on screen.
     auto show = [](QWidget* w, bool visible) {
         if (w)
             w->setVisible(visible);
     };
-    show(m_lamps.Label19, m_state.newcallcount >= 1);
-    if (m_lamps.l5)
-        m_lamps.l5->setVisible(m_controls.line.CallActive() ? m_lamps.l5->isHidden() : false);
-    show(m_lamps.l1, m_controls.line.DeviceActive());
-    show(m_lamps.l2, m_controls.record.DeviceActive());
-    show(m_lamps.l3, m_controls.play.DeviceActive());
-    if (m_lamps.l4 && !m_lamps.l4->isHidden())
-        m_lamps.l4->hide();
+    show(m_lamps.resetNewCallsLink, m_state.newcallcount >= 1);
+    if (m_lamps.modemActivityLamp)
+        m_lamps.modemActivityLamp->setVisible(m_controls.line.CallActive() ? m_lamps.modemActivityLamp->isHidden() : false);
+    show(m_lamps.monitoringLamp, m_controls.line.DeviceActive());
+    show(m_lamps.recordingLamp, m_controls.record.DeviceActive());
+    show(m_lamps.playingLamp, m_controls.play.DeviceActive());
+    if (m_lamps.keypressLamp && !m_lamps.keypressLamp->isHidden())
+        m_lamps.keypressLamp->hide();
 }
 
 } // namespace calls

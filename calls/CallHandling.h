@@ -23,7 +23,7 @@ public:
         platform::Clock& clock;
     };
 
-    CallHandling(const Deps& deps, QComboBox* ComboDevice, const StatusLamps& lamps, CallHooks hooks);
+    CallHandling(const Deps& deps, QComboBox* lineDeviceCombo, const StatusLamps& lamps, CallHooks hooks);
     CallHandling(const CallHandling&) = delete;
     CallHandling& operator=(const CallHandling&) = delete;
 
@@ -31,14 +31,14 @@ public:
     const CallState& state() const { return m_state; }
     LineSetup& lineSetup() { return m_lineSetup; }
     platform::line::LineControls& controls() { return m_controls; }
-    platform::Timer& timer1() { return m_timer1; }
-    platform::Timer& timer2() { return m_timer2; }
+    platform::Timer& callTimer() { return m_callTimer; }
+    platform::Timer& lampTimer() { return m_lampTimer; }
 
     // Ends whatever call there is and re-arms the line. May be entered again from inside itself.
     void standby();
 
-    void Timer1_Timer();
-    void Timer2_Timer();
+    void onCallTimerFired();
+    void onLampTimerFired();
     void onPlayerDone() { m_state.playdone = true; }
     void onLineDisconnected();
 
@@ -53,8 +53,8 @@ private:
     CallHooks m_hooks;
     CallState m_state;
     LineSetup m_lineSetup;
-    platform::Timer m_timer1;
-    platform::Timer m_timer2;
+    platform::Timer m_callTimer;
+    platform::Timer m_lampTimer;
     platform::Clock& m_clock;
 };
 

@@ -586,7 +586,7 @@ bool CallRoad::startTransfer(const QStringList& pleaseWait)
         controls().record.setDeviceActive(false);
     showCallerWaitingWindow();
     if (m_callerWaitingWindow)
-        m_callerWaitingWindow->lab_number->setText(s.callernumber);
+        m_callerWaitingWindow->numberLabel->setText(s.callernumber);
     if (!loadList(pleaseWait)) {
         promptFailed(QStringLiteral("pleasewait.wav file"));
         return false;
@@ -611,7 +611,7 @@ bool CallRoad::waitForUserToPickUp(const QStringList& pleaseWait)
         if (m_hooks.beep)
             m_hooks.beep();
         if (m_callerWaitingWindow)
-            m_callerWaitingWindow->lab_number->setText(s.callernumber + QStringLiteral(" - ") + QString::number(s.countdown));
+            m_callerWaitingWindow->numberLabel->setText(s.callernumber + QStringLiteral(" - ") + QString::number(s.countdown));
         if (!play.DeviceActive()) {
             // A key stopped the prompt and did not lead the call on: the caller keeps waiting.
             if (s.callabandoned || s.callstage != 2)

@@ -16,7 +16,7 @@ struct CallRoadHooks {
     std::function<void()> showAndAlert; // the character shows itself and plays "Alert" (ring)
     std::function<void()> shake; // shake the main window
     std::function<void()> selectCallsTab;
-    std::function<void()> lightKeyLamp; // l4 and its caption
+    std::function<void()> lightKeyLamp; // keypressLamp and its caption
     std::function<void()> showMainWindow;
     std::function<void()> beep;
 };

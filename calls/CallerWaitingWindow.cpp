@@ -23,30 +23,30 @@ CallerWaitingWindow::CallerWaitingWindow(const QString& picture, std::function<v
     setFixedSize(200, 346); // 3000 x 5190 twips
 
     auto* layout = new QVBoxLayout(this);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(200, 174);
-    Image1->setAlignment(Qt::AlignCenter);
+    callerPicture = new QLabel(this);
+    callerPicture->setObjectName(QStringLiteral("callerPicture"));
+    callerPicture->setFixedSize(200, 174);
+    callerPicture->setAlignment(Qt::AlignCenter);
     QPixmap pixmap(picture);
     if (!pixmap.isNull())
-        Image1->setPixmap(pixmap.scaled(200, 174, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    Label1 = new QLabel(QStringLiteral("Caller Waiting ! Click on this window and then pick up your normal telephone"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignCenter);
-    lab_number = new QLabel(this);
-    lab_number->setObjectName(QStringLiteral("lab_number"));
-    lab_number->setAlignment(Qt::AlignCenter);
-    lab_number->setTextFormat(Qt::PlainText); // it shows what the caller keyed
-    QFont big = lab_number->font();
+        callerPicture->setPixmap(pixmap.scaled(200, 174, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    instructionLabel = new QLabel(QStringLiteral("Caller Waiting ! Click on this window and then pick up your normal telephone"), this);
+    instructionLabel->setObjectName(QStringLiteral("instructionLabel"));
+    instructionLabel->setWordWrap(true);
+    instructionLabel->setAlignment(Qt::AlignCenter);
+    numberLabel = new QLabel(this);
+    numberLabel->setObjectName(QStringLiteral("numberLabel"));
+    numberLabel->setAlignment(Qt::AlignCenter);
+    numberLabel->setTextFormat(Qt::PlainText); // it shows what the caller keyed
+    QFont big = numberLabel->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 4);
-    lab_number->setFont(big);
-    lab_number->installEventFilter(this);
+    numberLabel->setFont(big);
+    numberLabel->installEventFilter(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(Image1);
-    layout->addWidget(Label1, 1);
-    layout->addWidget(lab_number);
+    layout->addWidget(callerPicture);
+    layout->addWidget(instructionLabel, 1);
+    layout->addWidget(numberLabel);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -63,7 +63,7 @@ void CallerWaitingWindow::mousePressEvent(QMouseEvent* event)
 bool CallerWaitingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The number has no click of its own.
-    if (watched == lab_number && event->type() == QEvent::MouseButtonPress)
+    if (watched == numberLabel && event->type() == QEvent::MouseButtonPress)
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -14,9 +14,9 @@ public:
     // picture: the window's image; onClick: what a click on the window does.
     CallerWaitingWindow(const QString& picture, std::function<void()> onClick);
 
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* lab_number = nullptr;
+    QLabel* callerPicture = nullptr;
+    QLabel* instructionLabel = nullptr;
+    QLabel* numberLabel = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -4,9 +4,9 @@
 
 namespace calls {
 
-LineSetup::LineSetup(platform::line::LineControls& controls, QComboBox* ComboDevice, character::Sayer& sayer,
+LineSetup::LineSetup(platform::line::LineControls& controls, QComboBox* lineDeviceCombo, character::Sayer& sayer,
                      settings::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks)
-    : m_controls(controls), m_box(ComboDevice), m_sayer(sayer), m_settings(settings), m_dialogs(dialogs),
+    : m_controls(controls), m_box(lineDeviceCombo), m_sayer(sayer), m_settings(settings), m_dialogs(dialogs),
       m_hooks(hooks)
 {
     if (m_box) {
@@ -14,11 +14,11 @@ LineSetup::LineSetup(platform::line::LineControls& controls, QComboBox* ComboDev
             "Select the modem you wish to use from this list. The modem will be initialised after selection"));
         m_box->setPlaceholderText(QString::fromLatin1(kInitialText));
         // Only a user's pick runs the click; code that sets the text or index does not.
-        QObject::connect(m_box, &QComboBox::activated, m_box, [this](int index) { ComboDevice_Click(index); });
+        QObject::connect(m_box, &QComboBox::activated, m_box, [this](int index) { onLineDeviceComboClicked(index); });
     }
 }
 
-void LineSetup::ComboDevice_Click(int index)
+void LineSetup::onLineDeviceComboClicked(int index)
 {
     auto& line = m_controls.line;
     if (line.DeviceActive()) {
@@ -46,7 +46,7 @@ void LineSetup::ComboDevice_Click(int index)
         m_box->setCurrentIndex(line.DeviceID());
     m_settings.set(settings::keys::modem, QString::number(line.DeviceID()));
     m_settings.set(settings::keys::modemname, line.DeviceName());
-    Command1_Click();
+    onStartButtonClicked();
     if (line.DeviceActive()) {
         m_sayer.say(QStringLiteral("The modem you selected, is okay!"));
         return;
@@ -81,7 +81,7 @@ QString LineSetup::openFailure(long error)
     return QStringLiteral("The modem you selected could not be opened: ") + why + QLatin1Char('.');
 }
 
-void LineSetup::Command1_Click()
+void LineSetup::onStartButtonClicked()
 {
     auto& c = m_controls;
     c.line.setDeviceActive(true);

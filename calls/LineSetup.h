@@ -13,14 +13,14 @@ namespace calls {
 // Choosing the line device, opening it (START) and re-arming it when it lost a privilege.
 class LineSetup {
 public:
-    LineSetup(platform::line::LineControls& controls, QComboBox* ComboDevice, character::Sayer& sayer,
+    LineSetup(platform::line::LineControls& controls, QComboBox* lineDeviceCombo, character::Sayer& sayer,
               settings::SettingsStore& settings, platform::Dialogs& dialogs, const CallHooks& hooks);
 
     // The handler of a pick in the device box (index into the list).
-    void ComboDevice_Click(int index);
-    // START: the click of the hidden button Command1, as pressed by setting its value.
-    void Command1_Click();
-    // Run on every Timer1 tick.
+    void onLineDeviceComboClicked(int index);
+    // START: the click of the hidden button startButton, as pressed by setting its value.
+    void onStartButtonClicked();
+    // Run on every callTimer tick.
     void rearmPrivileges();
 
     static constexpr const char* kInitialText = "Please select a modem from this list";

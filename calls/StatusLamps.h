@@ -4,14 +4,14 @@ class QWidget;
 
 namespace calls {
 
-// The main window's status lamps and the new-calls "Reset" link, driven by Timer2. Any may be null.
+// The main window's status lamps and the new-calls "Reset" link, driven by lampTimer. Any may be null.
 struct StatusLamps {
-    QWidget* l1 = nullptr; // "Monitoring line"
-    QWidget* l2 = nullptr; // "Recording the line"
-    QWidget* l3 = nullptr; // "Playing message to caller"
-    QWidget* l4 = nullptr; // "Keypress detected"
-    QWidget* l5 = nullptr; // "Modem activity detected"
-    QWidget* Label19 = nullptr; // "Reset"
+    QWidget* monitoringLamp = nullptr; // "Monitoring line"
+    QWidget* recordingLamp = nullptr; // "Recording the line"
+    QWidget* playingLamp = nullptr; // "Playing message to caller"
+    QWidget* keypressLamp = nullptr; // "Keypress detected"
+    QWidget* modemActivityLamp = nullptr; // "Modem activity detected"
+    QWidget* resetNewCallsLink = nullptr; // "Reset"
 };
 
 } // namespace calls

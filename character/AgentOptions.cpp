@@ -23,17 +23,17 @@ AgentOptions::AgentOptions(CharacterState& state, settings::SettingsStore& setti
         if (box)
             QObject::connect(box, &QCheckBox::toggled, &m_connections, [this, handler] { (this->*handler)(); });
     };
-    onToggle(controls.chk_noagent, &AgentOptions::chk_noagent_Click);
-    onToggle(controls.chk_balloon, &AgentOptions::chk_balloon_Click);
-    onToggle(controls.chk_effects, &AgentOptions::chk_effects_Click);
-    onToggle(controls.chk_hide, &AgentOptions::chk_hide_Click);
+    onToggle(controls.noCharacterCheck, &AgentOptions::chk_noagent_Click);
+    onToggle(controls.balloonCheck, &AgentOptions::chk_balloon_Click);
+    onToggle(controls.soundEffectsCheck, &AgentOptions::chk_effects_Click);
+    onToggle(controls.hideCharacterCheck, &AgentOptions::chk_hide_Click);
     auto onClick = [this](QPushButton* button, void (AgentOptions::*handler)()) {
         if (button)
             QObject::connect(button, &QPushButton::clicked, &m_connections, [this, handler] { (this->*handler)(); });
     };
-    onClick(controls.Command25, &AgentOptions::Command25_Click);
-    onClick(controls.Command26, &AgentOptions::Command26_Click);
-    onClick(controls.Command27, &AgentOptions::Command27_Click);
+    onClick(controls.quieterButton, &AgentOptions::onQuieterButtonClicked);
+    onClick(controls.louderButton, &AgentOptions::onLouderButtonClicked);
+    onClick(controls.loadCharacterButton, &AgentOptions::onLoadCharacterButtonClicked);
 }
 
 AgentOptions::~AgentOptions() = default;
@@ -41,34 +41,34 @@ AgentOptions::~AgentOptions() = default;
 void AgentOptions::applyTexts()
 {
     const AgentTabControls& c = m_controls;
-    if (c.chk_noagent)
-        c.chk_noagent->setToolTip(QStringLiteral("Click here to stop the MsAgent character from loading"));
-    if (c.chk_balloon)
-        c.chk_balloon->setToolTip(QStringLiteral("Click here to enable or disable the character word balloon"));
-    if (c.chk_effects)
-        c.chk_effects->setToolTip(QStringLiteral("Click here to enable or disable the characters sound effects"));
-    if (c.chk_hide)
-        c.chk_hide->setToolTip(QStringLiteral("Click here to make the character hide or show"));
-    if (c.txt_vol) {
-        c.txt_vol->setReadOnly(true);
-        c.txt_vol->setText(QStringLiteral("10"));
+    if (c.noCharacterCheck)
+        c.noCharacterCheck->setToolTip(QStringLiteral("Click here to stop the MsAgent character from loading"));
+    if (c.balloonCheck)
+        c.balloonCheck->setToolTip(QStringLiteral("Click here to enable or disable the character word balloon"));
+    if (c.soundEffectsCheck)
+        c.soundEffectsCheck->setToolTip(QStringLiteral("Click here to enable or disable the characters sound effects"));
+    if (c.hideCharacterCheck)
+        c.hideCharacterCheck->setToolTip(QStringLiteral("Click here to make the character hide or show"));
+    if (c.volumeBox) {
+        c.volumeBox->setReadOnly(true);
+        c.volumeBox->setText(QStringLiteral("10"));
     }
-    if (c.Command25)
-        c.Command25->setText(QStringLiteral("<"));
-    if (c.Command26)
-        c.Command26->setText(QStringLiteral(">"));
-    if (c.File1)
-        c.File1->setToolTip(QStringLiteral("Select a new character from this list, then click on the Load button"));
-    if (c.Command27) {
-        c.Command27->setText(QStringLiteral("Load"));
-        c.Command27->setToolTip(
+    if (c.quieterButton)
+        c.quieterButton->setText(QStringLiteral("<"));
+    if (c.louderButton)
+        c.louderButton->setText(QStringLiteral(">"));
+    if (c.characterFileList)
+        c.characterFileList->setToolTip(QStringLiteral("Select a new character from this list, then click on the Load button"));
+    if (c.loadCharacterButton) {
+        c.loadCharacterButton->setText(QStringLiteral("Load"));
+        c.loadCharacterButton->setToolTip(
             QStringLiteral("When you have selected a character from the right hand list, click on the LOAD button"));
     }
 }
 
 void AgentOptions::chk_noagent_Click()
 {
-    if (m_controls.chk_noagent->isChecked()) {
+    if (m_controls.noCharacterCheck->isChecked()) {
         m_settings.set(settings::keys::noagent, kTrue);
         m_state.agent.unload(m_settings.get(settings::keys::character));
     } else {
@@ -79,13 +79,13 @@ void AgentOptions::chk_noagent_Click()
 
 void AgentOptions::chk_balloon_Click()
 {
-    m_settings.set(settings::keys::balloon, m_controls.chk_balloon->isChecked() ? kTrue : kFalse);
+    m_settings.set(settings::keys::balloon, m_controls.balloonCheck->isChecked() ? kTrue : kFalse);
     m_sayer.say(QStringLiteral("Okay!"));
 }
 
 void AgentOptions::chk_effects_Click()
 {
-    const bool on = m_controls.chk_effects->isChecked();
+    const bool on = m_controls.soundEffectsCheck->isChecked();
     m_settings.set(settings::keys::effects, on ? kTrue : kFalse);
     if (platform::AgentCharacter* c = m_state.live())
         c->setSoundEffectsOn(on);
@@ -93,7 +93,7 @@ void AgentOptions::chk_effects_Click()
 
 void AgentOptions::chk_hide_Click()
 {
-    if (m_controls.chk_hide->isChecked()) {
+    if (m_controls.hideCharacterCheck->isChecked()) {
         m_settings.set(settings::keys::charhide, kTrue);
     } else {
         m_settings.set(settings::keys::charhide, kFalse);
@@ -129,7 +129,7 @@ long long AgentOptions::wholeNumber(const QString& text)
 
 void AgentOptions::stepVolume(int delta)
 {
-    QLineEdit* box = m_controls.txt_vol;
+    QLineEdit* box = m_controls.volumeBox;
     const long long n = wholeNumber(box->text());
     if (delta < 0 ? !(n > 1) : !(n < 10))
         return;
@@ -140,18 +140,18 @@ void AgentOptions::stepVolume(int delta)
     m_sayer.say(box->text());
 }
 
-void AgentOptions::Command25_Click() { stepVolume(-1); }
-void AgentOptions::Command26_Click() { stepVolume(+1); }
+void AgentOptions::onQuieterButtonClicked() { stepVolume(-1); }
+void AgentOptions::onLouderButtonClicked() { stepVolume(+1); }
 
 QString AgentOptions::chosenFileName() const
 {
-    QListWidget* list = m_controls.File1;
+    QListWidget* list = m_controls.characterFileList;
     if (!list || !list->currentItem() || !list->currentItem()->isSelected())
         return {};
     return list->currentItem()->text();
 }
 
-void AgentOptions::Command27_Click()
+void AgentOptions::onLoadCharacterButtonClicked()
 {
     if (m_settings.get(settings::keys::noagent) == kTrue) {
         m_dialogs.messageBox(QStringLiteral("You have disable the MsAgent character. Please enable the character before "

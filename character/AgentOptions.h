@@ -26,9 +26,9 @@ public:
     void chk_balloon_Click();
     void chk_effects_Click();
     void chk_hide_Click();
-    void Command25_Click();
-    void Command26_Click();
-    void Command27_Click();
+    void onQuieterButtonClicked();
+    void onLouderButtonClicked();
+    void onLoadCharacterButtonClicked();
 
     // Val() of the box's text, its whole-number part: leading blanks skipped, "abc" is 0.
     static long long wholeNumber(const QString& text);

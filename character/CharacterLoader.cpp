@@ -28,8 +28,8 @@ void CharacterLoader::loadUpToShow(const QString& name)
     }
     if (m_settings.get(settings::keys::effects) == QLatin1String("True")) {
         // Ticking the box runs its handler only when it was clear.
-        if (m_controls.chk_effects)
-            m_controls.chk_effects->setChecked(true);
+        if (m_controls.soundEffectsCheck)
+            m_controls.soundEffectsCheck->setChecked(true);
     } else if (c) {
         c->setSoundEffectsOn(false);
     }

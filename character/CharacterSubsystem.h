@@ -22,7 +22,7 @@ class QWidget;
 namespace character {
 
 // The desktop character as the main window holds it: the engine, say, placeCharacter,
-// Timer3, the load sequence, the commands and the Agent tab.
+// idleTimer, the load sequence, the commands and the Agent tab.
 class CharacterSubsystem {
 public:
     struct Deps {

@@ -3,10 +3,10 @@
 namespace character {
 
 Speech::Speech(CharacterState& state, settings::SettingsStore& settings, platform::Clock& clock)
-    : m_state(state), m_settings(settings), m_timer3(clock, [this] { timer3Tick(); })
+    : m_state(state), m_settings(settings), m_idleTimer(clock, [this] { onIdleTimerFired(); })
 {
-    m_timer3.setInterval(kTimer3Interval);
-    m_timer3.setEnabled(true);
+    m_idleTimer.setInterval(kIdleTimerInterval);
+    m_idleTimer.setEnabled(true);
 }
 
 QString Speech::volumeTag(const QString& vol)
@@ -59,13 +59,13 @@ void Speech::say(const QString& text)
     m_state.gestureCount += 1;
     if (m_state.gestureCount == 6)
         m_state.gestureCount = 1;
-    m_timer3.setInterval(0);
-    m_timer3.setEnabled(false);
-    m_timer3.setInterval(kTimer3Interval);
-    m_timer3.setEnabled(true);
+    m_idleTimer.setInterval(0);
+    m_idleTimer.setEnabled(false);
+    m_idleTimer.setInterval(kIdleTimerInterval);
+    m_idleTimer.setEnabled(true);
 }
 
-void Speech::timer3Tick()
+void Speech::onIdleTimerFired()
 {
     if (m_settings.get(settings::keys::charhide) == QLatin1String("True"))
         if (platform::AgentCharacter* c = m_state.live())

@@ -7,7 +7,7 @@
 
 namespace character {
 
-// say, and the idle timer Timer3 that hides the character ten seconds after the last sentence.
+// say, and the idle timer idleTimer that hides the character ten seconds after the last sentence.
 class Speech final : public Sayer {
 public:
     Speech(CharacterState& state, settings::SettingsStore& settings, platform::Clock& clock);
@@ -17,18 +17,18 @@ public:
     static QString volumeTag(const QString& vol);
     static QString gestureName(int gestureCount);
 
-    platform::Timer& timer3() { return m_timer3; }
+    platform::Timer& idleTimer() { return m_idleTimer; }
 
-    static constexpr int kTimer3Interval = 10000;
+    static constexpr int kIdleTimerInterval = 10000;
     static constexpr quint32 kBalloonStyleOn = 0x021C000D;
     static constexpr quint32 kBalloonStyleOff = 0x021C000C;
 
 private:
-    void timer3Tick();
+    void onIdleTimerFired();
 
     CharacterState& m_state;
     settings::SettingsStore& m_settings;
-    platform::Timer m_timer3;
+    platform::Timer m_idleTimer;
 };
 
 } // namespace character

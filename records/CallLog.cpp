@@ -11,11 +11,11 @@
 namespace records {
 
 CallLog::CallLog(platform::Clock& clock, platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder,
-                 QPlainTextEdit* txt_reccalls, QPushButton* Command4)
-    : m_clock(clock), m_dialogs(dialogs), m_sayer(sayer), m_folder(std::move(programFolder)), m_list(txt_reccalls)
+                 QPlainTextEdit* recentCallsBox, QPushButton* resetCallsButton)
+    : m_clock(clock), m_dialogs(dialogs), m_sayer(sayer), m_folder(std::move(programFolder)), m_list(recentCallsBox)
 {
-    if (Command4)
-        QObject::connect(Command4, &QPushButton::clicked, Command4, [this] { reset(); });
+    if (resetCallsButton)
+        QObject::connect(resetCallsButton, &QPushButton::clicked, resetCallsButton, [this] { reset(); });
 }
 
 QString CallLog::path() const { return fileIn(m_folder, QStringLiteral("calls.txt")); }

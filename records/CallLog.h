@@ -12,11 +12,11 @@
 
 namespace records {
 
-// calls.txt, appended and never rewritten, and the calls list txt_reccalls that shows it newest first.
+// calls.txt, appended and never rewritten, and the calls list recentCallsBox that shows it newest first.
 class CallLog {
 public:
     CallLog(platform::Clock& clock, platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder,
-            QPlainTextEdit* txt_reccalls, QPushButton* Command4);
+            QPlainTextEdit* recentCallsBox, QPushButton* resetCallsButton);
 
     // One caller-ID line per caller text, all in one opening of the file ("Withheld", "Unavailable",
     // a lower-cased number or name, as the caller decides).
@@ -28,7 +28,7 @@ public:
     // List form shows "No call data" for a missing log; refresh form leaves the list empty.
     void fill(Form form);
 
-    // Command4: deletes the log after asking, then refills the list.
+    // resetCallsButton: deletes the log after asking, then refills the list.
     void reset();
 
     // ", on <long date>, at h:mm:ss AMPM", the date read first.

@@ -13,7 +13,7 @@
 namespace records {
 
 namespace {
-// A label that reports a mouse press (a click on photo or lab_number closes the popup).
+// A label that reports a mouse press (a click on photoPicture or numberLabel closes the popup).
 class PressLabel final : public QLabel {
 public:
     PressLabel(QWidget* parent, std::function<void()> onPress) : QLabel(parent), m_onPress(std::move(onPress)) {}
@@ -40,7 +40,7 @@ void CallerPopup::ensure()
     if (m_window)
         return;
     auto* w = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    w->setObjectName(QStringLiteral("frm_display"));
+    w->setObjectName(QStringLiteral("CallerPopup"));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setAutoFillBackground(true);
     QPalette pal = w->palette();
@@ -48,23 +48,23 @@ void CallerPopup::ensure()
     w->setPalette(pal);
     w->setFixedSize(233, 360); // 3495 x 5400 twips
 
-    m_photo = new PressLabel(w, [this] { close(); });
-    m_photo->setObjectName(QStringLiteral("photo"));
-    m_photo->setGeometry(0, 0, 233, 297);
+    m_photoPicture = new PressLabel(w, [this] { close(); });
+    m_photoPicture->setObjectName(QStringLiteral("photoPicture"));
+    m_photoPicture->setGeometry(0, 0, 233, 297);
 
-    m_caption = new PressLabel(w, [this] { close(); });
-    m_caption->setObjectName(QStringLiteral("lab_number"));
-    m_caption->setTextFormat(Qt::PlainText); // a caller's text is never markup
-    m_caption->setAlignment(Qt::AlignCenter);
-    m_caption->setAutoFillBackground(true);
-    QPalette lp = m_caption->palette();
+    m_numberLabel = new PressLabel(w, [this] { close(); });
+    m_numberLabel->setObjectName(QStringLiteral("numberLabel"));
+    m_numberLabel->setTextFormat(Qt::PlainText); // a caller's text is never markup
+    m_numberLabel->setAlignment(Qt::AlignCenter);
+    m_numberLabel->setAutoFillBackground(true);
+    QPalette lp = m_numberLabel->palette();
     lp.setColor(QPalette::Window, Qt::white);
     lp.setColor(QPalette::WindowText, Qt::black);
-    m_caption->setPalette(lp);
+    m_numberLabel->setPalette(lp);
     QFont f(QStringLiteral("Times New Roman"));
     f.setPointSize(24);
-    m_caption->setFont(f);
-    m_caption->setGeometry(0, 296, 193, 37); // 2895 x 555 twips at top 4440
+    m_numberLabel->setFont(f);
+    m_numberLabel->setGeometry(0, 296, 193, 37); // 2895 x 555 twips at top 4440
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
@@ -81,15 +81,15 @@ bool CallerPopup::setPicture(const QString& path)
     QPixmap pixmap;
     if (path.isEmpty() || !pixmap.load(platform::Files::resolve(path)))
         return false;
-    m_photo->setPixmap(pixmap);
-    m_photo->resize(pixmap.size());
-    int width = m_photo->width();
-    m_caption->setGeometry(0, m_photo->y() + m_photo->height(), width, m_caption->height());
-    int height = m_photo->height() + m_caption->height();
+    m_photoPicture->setPixmap(pixmap);
+    m_photoPicture->resize(pixmap.size());
+    int width = m_photoPicture->width();
+    m_numberLabel->setGeometry(0, m_photoPicture->y() + m_photoPicture->height(), width, m_numberLabel->height());
+    int height = m_photoPicture->height() + m_numberLabel->height();
     if (width < kMinWidthPx) {
         width = kMinWidthPx;
-        m_photo->resize(width, m_photo->height());
-        m_caption->resize(width, m_caption->height());
+        m_photoPicture->resize(width, m_photoPicture->height());
+        m_numberLabel->resize(width, m_numberLabel->height());
     }
     m_window->setFixedSize(width, height);
     return true;
@@ -98,7 +98,7 @@ bool CallerPopup::setPicture(const QString& path)
 void CallerPopup::setCaption(const QString& text)
 {
     ensure();
-    m_caption->setText(text);
+    m_numberLabel->setText(text);
 }
 
 void CallerPopup::show()
@@ -119,8 +119,8 @@ void CallerPopup::close()
         return;
     QWidget* w = m_window;
     m_window = nullptr;
-    m_photo = nullptr;
-    m_caption = nullptr;
+    m_photoPicture = nullptr;
+    m_numberLabel = nullptr;
     w->hide();
     w->deleteLater();
 }

@@ -9,7 +9,7 @@
 
 namespace records {
 
-// The caller popup frm_display: a picture (photo) above a caption (lab_number). The first operation
+// The caller popup: a picture (photoPicture) above a caption (numberLabel). The first operation
 // creates it; it closes on a click on either, when asked, and 15 seconds after it was created.
 class CallerPopup {
 public:
@@ -21,7 +21,7 @@ public:
     CallerPopup(const CallerPopup&) = delete;
     CallerPopup& operator=(const CallerPopup&) = delete;
 
-    // Loads a picture into photo and lays the window out around it; false (nothing changed) when
+    // Loads a picture into photoPicture and lays the window out around it; false (nothing changed) when
     // the file cannot be loaded.
     bool setPicture(const QString& path);
     void setCaption(const QString& text);
@@ -31,16 +31,16 @@ public:
     bool isOpen() const { return m_window != nullptr; }
     // The window while it is open, for tests and the caller's own checks.
     QWidget* window() const { return m_window; }
-    QLabel* photo() const { return m_photo; }
-    QLabel* lab_number() const { return m_caption; }
+    QLabel* photoPicture() const { return m_photoPicture; }
+    QLabel* numberLabel() const { return m_numberLabel; }
 
 private:
     void ensure();
 
     platform::Clock& m_clock;
     QPointer<QWidget> m_window;
-    QLabel* m_photo = nullptr;
-    QLabel* m_caption = nullptr;
+    QLabel* m_photoPicture = nullptr;
+    QLabel* m_numberLabel = nullptr;
     platform::TaskId m_timer = 0;
 };
 

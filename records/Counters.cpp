@@ -40,8 +40,8 @@ void Counters::checkMessages() const
 {
     const int fresh = MessageStore(m_folder, 1).count();
     const int old = MessageStore(m_folder, 2).count();
-    show(m_images.new1, m_images.new2, fresh);
-    show(m_images.old1, m_images.old2, old);
+    show(m_images.newMessagesTensPicture, m_images.newMessagesUnitsPicture, fresh);
+    show(m_images.oldMessagesTensPicture, m_images.oldMessagesUnitsPicture, old);
 }
 
 } // namespace records

@@ -9,12 +9,12 @@ namespace records {
 
 // The three two-digit counters on the skin strip, each a tens and a units image.
 struct CounterImages {
-    QLabel* new1 = nullptr;
-    QLabel* new2 = nullptr;
-    QLabel* old1 = nullptr;
-    QLabel* old2 = nullptr;
-    QLabel* newcall1 = nullptr;
-    QLabel* newcall2 = nullptr;
+    QLabel* newMessagesTensPicture = nullptr;
+    QLabel* newMessagesUnitsPicture = nullptr;
+    QLabel* oldMessagesTensPicture = nullptr;
+    QLabel* oldMessagesUnitsPicture = nullptr;
+    QLabel* newCallsTensPicture = nullptr;
+    QLabel* newCallsUnitsPicture = nullptr;
 };
 
 class Counters {
@@ -23,7 +23,7 @@ public:
 
     // v of 10 or more shows the first two digits of its decimal text; below 10, 0 and the digit.
     void show(QLabel* tens, QLabel* units, int value) const;
-    void showNewCalls(int value) const { show(m_images.newcall1, m_images.newcall2, value); }
+    void showNewCalls(int value) const { show(m_images.newCallsTensPicture, m_images.newCallsUnitsPicture, value); }
 
     // Recounts both stores and shows the new count, then the old count.
     void checkMessages() const;

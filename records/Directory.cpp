@@ -20,15 +20,15 @@ QString numberField(const QString& line)
 } // namespace
 
 Directory::Directory(platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder,
-                     QListWidget* contacts, QPushButton* Command28, QPushButton* Command29)
+                     QListWidget* contacts, QPushButton* addContactButton, QPushButton* deleteContactButton)
     : m_dialogs(dialogs), m_sayer(sayer), m_folder(std::move(programFolder)), m_contacts(contacts)
 {
     if (m_contacts)
         m_contacts->setSortingEnabled(true);
-    if (Command28)
-        QObject::connect(Command28, &QPushButton::clicked, Command28, [this] { add(); });
-    if (Command29)
-        QObject::connect(Command29, &QPushButton::clicked, Command29, [this] { remove(); });
+    if (addContactButton)
+        QObject::connect(addContactButton, &QPushButton::clicked, addContactButton, [this] { add(); });
+    if (deleteContactButton)
+        QObject::connect(deleteContactButton, &QPushButton::clicked, deleteContactButton, [this] { remove(); });
 }
 
 QString Directory::path() const { return fileIn(m_folder, QStringLiteral("directory.ini")); }

@@ -15,15 +15,15 @@ namespace records {
 class Directory {
 public:
     Directory(platform::Dialogs& dialogs, character::Sayer& sayer, QString programFolder, QListWidget* contacts,
-              QPushButton* Command28, QPushButton* Command29);
+              QPushButton* addContactButton, QPushButton* deleteContactButton);
 
     // The name of the first line that holds number anywhere (case aside): the text after its first
     // comma, the whole line when it has none. Nothing when no line holds it or the number is empty.
     std::optional<QString> lookup(const QString& number) const;
 
     void loadContacts();
-    void add(); // Command28
-    void remove(); // Command29
+    void add(); // addContactButton
+    void remove(); // deleteContactButton
 
 private:
     QString path() const;

@@ -31,14 +31,14 @@ Pictures::Pictures(platform::Dialogs& dialogs, character::Sayer& sayer, CallerPo
     : m_dialogs(dialogs), m_sayer(sayer), m_popup(popup), m_folder(std::move(programFolder)), m_c(controls),
       m_beep(std::move(beep))
 {
-    if (m_c.Command7)
-        QObject::connect(m_c.Command7, &QPushButton::clicked, m_c.Command7, [this] { add(); });
-    if (m_c.Command8)
-        QObject::connect(m_c.Command8, &QPushButton::clicked, m_c.Command8, [this] { remove(); });
-    if (m_c.Command9)
-        QObject::connect(m_c.Command9, &QPushButton::clicked, m_c.Command9, [this] { previous(); });
-    if (m_c.Command10)
-        QObject::connect(m_c.Command10, &QPushButton::clicked, m_c.Command10, [this] { next(); });
+    if (m_c.addPictureButton)
+        QObject::connect(m_c.addPictureButton, &QPushButton::clicked, m_c.addPictureButton, [this] { add(); });
+    if (m_c.deletePictureButton)
+        QObject::connect(m_c.deletePictureButton, &QPushButton::clicked, m_c.deletePictureButton, [this] { remove(); });
+    if (m_c.previousPictureButton)
+        QObject::connect(m_c.previousPictureButton, &QPushButton::clicked, m_c.previousPictureButton, [this] { previous(); });
+    if (m_c.nextPictureButton)
+        QObject::connect(m_c.nextPictureButton, &QPushButton::clicked, m_c.nextPictureButton, [this] { next(); });
 }
 
 QString Pictures::listPath() const { return fileIn(m_folder, QStringLiteral("piclist.txt")); }
@@ -66,12 +66,12 @@ void Pictures::showCaller(const QString& pictureNumber, const QString& caption)
 
 QString Pictures::numberFromBox()
 {
-    if (!m_c.txt_phone)
+    if (!m_c.phoneNumberBox)
         return {};
-    QString number = m_c.txt_phone->text();
+    QString number = m_c.phoneNumberBox->text();
     number.remove(QLatin1Char('-'));
     if (!number.isEmpty())
-        m_c.txt_phone->setText(number);
+        m_c.phoneNumberBox->setText(number);
     return number;
 }
 
@@ -164,13 +164,13 @@ void Pictures::remove()
 void Pictures::browse(int step)
 {
     const QStringList lines = platform::Files::readLines(listPath());
-    if (lines.isEmpty() || !m_c.txt_phone)
+    if (lines.isEmpty() || !m_c.phoneNumberBox)
         return;
     numberFromBox();
     QStringList entries;
     for (QString line : lines)
         entries << line.remove(QLatin1Char('-'));
-    const QString box = m_c.txt_phone->text();
+    const QString box = m_c.phoneNumberBox->text();
     qsizetype current = 0; // no entry in the box's number: the first entry is the current one
     for (qsizetype i = 0; i < entries.size(); ++i) {
         // An empty entry would be "in" every number; it is never current.
@@ -181,7 +181,7 @@ void Pictures::browse(int step)
     }
     const qsizetype chosen = std::clamp<qsizetype>(current + step, 0, entries.size() - 1);
     const QString entry = entries[chosen];
-    m_c.txt_phone->setText(entry);
+    m_c.phoneNumberBox->setText(entry);
     m_popup.setPicture(callerPicture(entry));
     m_popup.setCaption(entry);
     m_popup.show();

@@ -11,11 +11,11 @@
 namespace records {
 
 struct PicturesControls {
-    QLineEdit* txt_phone = nullptr;
-    QPushButton* Command7 = nullptr; // add
-    QPushButton* Command8 = nullptr; // delete
-    QPushButton* Command9 = nullptr; // previous
-    QPushButton* Command10 = nullptr; // next
+    QLineEdit* phoneNumberBox = nullptr;
+    QPushButton* addPictureButton = nullptr; // add
+    QPushButton* deletePictureButton = nullptr; // delete
+    QPushButton* previousPictureButton = nullptr; // previous
+    QPushButton* nextPictureButton = nullptr; // next
 };
 
 // Caller pictures "<number>.gif" with their list piclist.txt, and the Pictures page that edits them.
@@ -32,10 +32,10 @@ public:
     // Shows the popup with the picture of number (by the picture rule) and a caption.
     void showCaller(const QString& pictureNumber, const QString& caption);
 
-    void add(); // Command7
-    void remove(); // Command8
-    void previous() { browse(-1); } // Command9
-    void next() { browse(+1); } // Command10
+    void add(); // addPictureButton
+    void remove(); // deletePictureButton
+    void previous() { browse(-1); } // previousPictureButton
+    void next() { browse(+1); } // nextPictureButton
 
 private:
     QString listPath() const;

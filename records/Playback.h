@@ -12,7 +12,7 @@
 
 namespace records {
 
-// Plays voice messages on the PC: the oldest new message (Label10) and old message 1 (Label18).
+// Plays voice messages on the PC: the oldest new message (playNewMessagesLink) and old message 1 (playOldMessagesLink).
 // Messages are played from the copy temp.wav; a message whose rename, move or deletion fails stays
 // where it was, under its number, and its store is not closed up over it.
 class Playback {
@@ -32,8 +32,8 @@ public:
     };
     explicit Playback(Deps deps);
 
-    void playNewMessage(); // Label10
-    void playOldMessage(); // Label18
+    void playNewMessage(); // playNewMessagesLink
+    void playOldMessage(); // playOldMessagesLink
 
     // The desktop folder and the first free message<k>.wav number there (1001 when 1 to 1000 exist).
     QString desktopFolder() const;

@@ -24,8 +24,8 @@ bool sizesMatch(const QString& path)
 
 Records::Records(Deps deps, RecordsWidgets w)
     : m_d(std::move(deps)),
-      m_log(m_d.clock, m_d.dialogs, m_d.sayer, m_d.programFolder, w.txt_reccalls, w.Command4),
-      m_directory(m_d.dialogs, m_d.sayer, m_d.programFolder, w.contacts, w.Command28, w.Command29),
+      m_log(m_d.clock, m_d.dialogs, m_d.sayer, m_d.programFolder, w.recentCallsBox, w.resetCallsButton),
+      m_directory(m_d.dialogs, m_d.sayer, m_d.programFolder, w.contactsList, w.addContactButton, w.deleteContactButton),
       m_popup(m_d.clock),
       m_pictures(m_d.dialogs, m_d.sayer, m_popup, m_d.programFolder, w.pictures, m_d.beep),
       m_counters(m_d.programFolder, w.counters),
@@ -37,8 +37,8 @@ Records::Records(Deps deps, RecordsWidgets w)
 {
     // The counters hold a 0 from the start, until they are first set.
     const CounterImages& i = m_counters.images();
-    m_counters.show(i.new1, i.new2, 0);
-    m_counters.show(i.old1, i.old2, 0);
+    m_counters.show(i.newMessagesTensPicture, i.newMessagesUnitsPicture, 0);
+    m_counters.show(i.oldMessagesTensPicture, i.oldMessagesUnitsPicture, 0);
     m_counters.showNewCalls(0);
 }
 

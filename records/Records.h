@@ -25,11 +25,11 @@ namespace records {
 
 // The widgets the records drive, taken from the main window.
 struct RecordsWidgets {
-    QPlainTextEdit* txt_reccalls = nullptr;
-    QPushButton* Command4 = nullptr; // reset the call log
-    QListWidget* contacts = nullptr;
-    QPushButton* Command28 = nullptr; // add contact
-    QPushButton* Command29 = nullptr; // delete contact
+    QPlainTextEdit* recentCallsBox = nullptr;
+    QPushButton* resetCallsButton = nullptr; // reset the call log
+    QListWidget* contactsList = nullptr;
+    QPushButton* addContactButton = nullptr; // add contact
+    QPushButton* deleteContactButton = nullptr; // delete contact
     PicturesControls pictures;
     std::array<GreetingRow, 7> greetings{};
     CounterImages counters;
@@ -67,7 +67,7 @@ public:
     // Pictures: the picture rule (own picture, else default.gif) and the stand-in.
     QString pictureOf(const QString& number) const { return m_pictures.pictureOf(number); }
     QString defaultPicture() const { return m_pictures.defaultPicture(); }
-    // The caller popup frm_display (setPicture / setCaption / show / close).
+    // The caller popup CallerPopup (setPicture / setCaption / show / close).
     CallerPopup& display() { return m_popup; }
     void closePopup() { m_popup.close(); }
 
@@ -82,9 +82,9 @@ public:
     QString reserveNewMessage(const QString& callerNumber);
     void releaseNewMessage(const QString& file);
     void showNewCalls(int value) { m_counters.showNewCalls(value); }
-    void resetNewCalls(); // Label19
+    void resetNewCalls(); // resetNewCallsLink
 
-    // Playback (Label10, Label18) and the PC's one sound (playFile).
+    // Playback (playNewMessagesLink, playOldMessagesLink) and the PC's one sound (playFile).
     void playNewMessage() { m_playback.playNewMessage(); }
     void playOldMessage() { m_playback.playOldMessage(); }
     void playFile(const QString& path);

@@ -37,7 +37,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// The file list File1: the names of the files of one folder that match its pattern.
+// The file list characterFileList: the names of the files of one folder that match its pattern.
 class FileListBox : public QListWidget {
     Q_OBJECT
 public:

@@ -21,7 +21,7 @@ public:
     void start() override
     {
         if (m_setup)
-            m_setup->Command1_Click();
+            m_setup->onStartButtonClicked();
     }
     void close() override { m_controls.line.setDeviceActive(false); }
 

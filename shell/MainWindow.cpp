@@ -7,10 +7,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScreen>
 
 #include <cmath>
@@ -30,7 +27,7 @@ MainWindow::MainWindow(ShellContext context, Ports ports, QWidget* parent)
       m_ctx(std::move(context)),
       m_ports(ports),
       m_twips(Twips::forScreen(QGuiApplication::primaryScreen())),
-      m_timerHide(m_ctx.clock)
+      m_hideTimer(m_ctx.clock)
 {
     m_ports.line = orDefault(ports.line, m_noLine);
     m_ports.call = orDefault(ports.call, m_noCall);
@@ -48,13 +45,14 @@ MainWindow::MainWindow(ShellContext context, Ports ports, QWidget* parent)
     setPalette(p);
 
     m_c = buildMainWindowControls(this, m_twips, m_ctx.programFolder);
+    m_ddeItems = ddeItems(m_c);
     m_options = std::make_unique<OptionPages>(m_c, m_ctx, *m_ports.character, *m_ports.sayer);
     connectTitleImages();
     keepClicksOnControls();
-    QObject::connect(m_c.settings1.Command1, &QPushButton::clicked, this, [this] { m_ports.line->start(); });
+    QObject::connect(m_c.settings1.startButton, &QPushButton::clicked, this, [this] { m_ports.line->start(); });
 
-    m_timerHide.setInterval(kTimerHideMs);
-    m_timerHide.setOnTick([this] { Timer_hide_Timer(); });
+    m_hideTimer.setInterval(kHideTimerMs);
+    m_hideTimer.setOnTick([this] { onHideTimerFired(); });
     // Loaded at its design height, expanded.
     m_height = kExpandedHeight;
     applyGeometry();
@@ -64,10 +62,10 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::connectTitleImages()
 {
-    QObject::connect(m_c.strip.Image2, &ClickLabel::clicked, this, [this] { Image2_Click(); });
-    QObject::connect(m_c.strip.Image3, &ClickLabel::clicked, this, [this] { Image3_Click(); });
-    QObject::connect(m_c.strip.Image4, &ClickLabel::clicked, this, [this] { Image4_Click(); });
-    m_c.strip.Image5->installEventFilter(this);
+    QObject::connect(m_c.strip.exitPicture, &ClickLabel::clicked, this, [this] { onExitPictureClicked(); });
+    QObject::connect(m_c.strip.minimisePicture, &ClickLabel::clicked, this, [this] { onMinimisePictureClicked(); });
+    QObject::connect(m_c.strip.menuPicture, &ClickLabel::clicked, this, [this] { onMenuPictureClicked(); });
+    m_c.strip.skinPicture->installEventFilter(this);
 }
 
 void MainWindow::keepClicksOnControls()
@@ -76,34 +74,34 @@ void MainWindow::keepClicksOnControls()
     // logo, a label, the pages) stays with that control.
     for (QObject* child : children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w != m_c.strip.Image5)
+        if (w && w != m_c.strip.skinPicture)
             w->setAttribute(Qt::WA_NoMousePropagation);
     }
 }
 
 // --- start-up and shut-down ---
 
-void MainWindow::Form_Load()
+void MainWindow::onWindowLoaded()
 {
     // The window's timers run from the moment it is loaded, already during start-up's waits.
-    m_timerHide.setEnabled(true);
+    m_hideTimer.setEnabled(true);
     StartUp(*this, m_ctx, m_ports).run();
 }
 
 void MainWindow::loadAndShow()
 {
-    Form_Load();
+    onWindowLoaded();
     show();
 }
 
-bool MainWindow::Form_Unload()
+bool MainWindow::onWindowUnloading()
 {
     return ShutDown(*this, m_ctx, m_ports).run();
 }
 
 void MainWindow::unload()
 {
-    if (m_unloaded || Form_Unload())
+    if (m_unloaded || onWindowUnloading())
         return;
     m_unloaded = true;
     hide();
@@ -166,13 +164,13 @@ void MainWindow::writePosition()
 void MainWindow::expand()
 {
     if (m_top + kExpandedHeight > screenHeightTw()) {
-        m_movedup = true;
-        m_topbeforemove = float(m_top);
+        m_movedUp = true;
+        m_topBeforeMove = float(m_top);
         setTopTw(screenHeightTw() - kExpandedHeight);
         m_ctx.store.write(QLatin1String(settings::keys::kAppPosition), QLatin1String(settings::keys::kData), QLatin1String(settings::keys::frmy.name),
                           decimalText(m_top));
     }
-    m_c.SSTab1->setCurrentIndex(0);
+    m_c.pageTabs->setCurrentIndex(0);
     // Grown in steps so the growth is seen; a shrink meanwhile does not stop the loop's own count.
     for (double h = m_height; h <= kExpandedHeight; h += 200) {
         setHeightTw(h);
@@ -184,9 +182,9 @@ void MainWindow::expand()
 void MainWindow::shrink()
 {
     setHeightTw(kShrunkHeight);
-    if (m_movedup) {
-        setTopTw(m_topbeforemove);
-        m_movedup = false;
+    if (m_movedUp) {
+        setTopTw(m_topBeforeMove);
+        m_movedUp = false;
         m_ctx.store.write(QLatin1String(settings::keys::kAppPosition), QLatin1String(settings::keys::kData), QLatin1String(settings::keys::frmy.name),
                           decimalText(m_top));
     }
@@ -210,27 +208,27 @@ void MainWindow::shake()
 
 // --- dragging ---
 
-void MainWindow::Form_MouseDown(Qt::MouseButton button, double x, double y)
+void MainWindow::onWindowMousePressed(Qt::MouseButton button, double x, double y)
 {
     if (button != Qt::LeftButton || m_dragging)
         return;
-    m_grabx = qint32(std::lround(x));
-    m_graby = qint32(std::lround(y));
-    m_dragleft = float(m_left);
-    m_dragtop = float(m_top);
+    m_grabX = qint32(std::lround(x));
+    m_grabY = qint32(std::lround(y));
+    m_dragLeft = float(m_left);
+    m_dragTop = float(m_top);
     m_dragging = true;
 }
 
-void MainWindow::Form_MouseMove(double x, double y)
+void MainWindow::onWindowMouseMoved(double x, double y)
 {
     if (!m_dragging)
         return;
-    moveTw(m_dragleft + (x - m_grabx), m_dragtop + (y - m_graby));
-    m_dragleft = float(m_left);
-    m_dragtop = float(m_top);
+    moveTw(m_dragLeft + (x - m_grabX), m_dragTop + (y - m_grabY));
+    m_dragLeft = float(m_left);
+    m_dragTop = float(m_top);
 }
 
-void MainWindow::Form_MouseUp(Qt::MouseButton)
+void MainWindow::onWindowMouseReleased(Qt::MouseButton)
 {
     if (m_dragging) {
         m_ports.character->placeCharacter();
@@ -249,13 +247,13 @@ bool MainWindow::pointerEvent(QEvent* event)
     const QPoint at = mapFromGlobal(e->globalPosition().toPoint());
     switch (type) {
     case QEvent::MouseButtonPress:
-        Form_MouseDown(e->button(), m_twips.tw(at.x()), m_twips.tw(at.y()));
+        onWindowMousePressed(e->button(), m_twips.tw(at.x()), m_twips.tw(at.y()));
         return true;
     case QEvent::MouseMove:
-        Form_MouseMove(m_twips.tw(at.x()), m_twips.tw(at.y()));
+        onWindowMouseMoved(m_twips.tw(at.x()), m_twips.tw(at.y()));
         return true;
     case QEvent::MouseButtonRelease:
-        Form_MouseUp(e->button());
+        onWindowMouseReleased(e->button());
         return true;
     default:
         return false;
@@ -264,7 +262,7 @@ bool MainWindow::pointerEvent(QEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_c.strip.Image5 && pointerEvent(event))
+    if (watched == m_c.strip.skinPicture && pointerEvent(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -275,7 +273,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) { pointerEvent(event); }
 
 // --- title images ---
 
-void MainWindow::Image2_Click()
+void MainWindow::onExitPictureClicked()
 {
     say(QStringLiteral("Please wait"));
     unload();
@@ -289,9 +287,9 @@ void MainWindow::hideToTray()
     m_ctx.store.set(settings::keys::hide, QStringLiteral("True"));
 }
 
-void MainWindow::Image3_Click() { hideToTray(); }
+void MainWindow::onMinimisePictureClicked() { hideToTray(); }
 
-void MainWindow::Image4_Click()
+void MainWindow::onMenuPictureClicked()
 {
     if (m_height != kExpandedHeight)
         expand();
@@ -301,7 +299,7 @@ void MainWindow::Image4_Click()
 
 // --- tray events ---
 
-void MainWindow::m_frmSysTray_MenuClick(int, const QString& key)
+void MainWindow::onTrayMenuClicked(int, const QString& key)
 {
     auto showAndKeep = [this] {
         show();
@@ -317,7 +315,7 @@ void MainWindow::m_frmSysTray_MenuClick(int, const QString& key)
     } else if (key == QLatin1String("about")) {
         showAndKeep();
         expand();
-        m_c.SSTab1->setCurrentIndex(7);
+        m_c.pageTabs->setCurrentIndex(7);
     } else if (key == QLatin1String("menu")) {
         showAndKeep();
         if (m_height == kExpandedHeight)
@@ -327,15 +325,15 @@ void MainWindow::m_frmSysTray_MenuClick(int, const QString& key)
     }
 }
 
-void MainWindow::m_frmSysTray_SysTrayDoubleClick(Qt::MouseButton)
+void MainWindow::onTrayDoubleClicked(Qt::MouseButton)
 {
     expand();
-    m_c.SSTab1->setCurrentIndex(0);
+    m_c.pageTabs->setCurrentIndex(0);
 }
 
-void MainWindow::m_frmSysTray_SysTrayMouseDown(Qt::MouseButton) { m_ports.tray->showMenu(); }
+void MainWindow::onTrayMousePressed(Qt::MouseButton) { m_ports.tray->showMenu(); }
 
-void MainWindow::Timer_hide_Timer()
+void MainWindow::onHideTimerFired()
 {
     // A stored hide holds only while the notification area is there to bring the window back.
     if (m_ctx.store.get(settings::keys::hide) == QLatin1String("True") && m_ports.tray->areaAvailable())
@@ -352,24 +350,6 @@ bool MainWindow::openDdeSource(platform::DdeSource& source)
     return source.open(m_ctx.executableName, QStringLiteral("connect"), [this](const QString& item) { return itemText(item); });
 }
 
-std::optional<QString> MainWindow::itemText(const QString& item) const
-{
-    if (item.isEmpty())
-        return std::nullopt;
-    const QList<QWidget*> all = findChildren<QWidget*>();
-    for (QWidget* w : all) {
-        if (w->objectName().compare(item, Qt::CaseInsensitive) != 0)
-            continue;
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            return e->text();
-        if (auto* t = qobject_cast<QPlainTextEdit*>(w))
-            return t->toPlainText();
-        if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull())
-            return l->text();
-        if (auto* c = qobject_cast<QComboBox*>(w))
-            return c->currentText();
-    }
-    return std::nullopt;
-}
+std::optional<QString> MainWindow::itemText(const QString& item) const { return readDdeItem(m_ddeItems, item); }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DdeSource.h"
+#include "shell/DdeItems.h"
 #include "platform/Timer.h"
 #include "shell/MainWindowControls.h"
 #include "shell/Ports.h"
@@ -25,7 +26,7 @@ public:
     static constexpr double kWidth = 6150;
     static constexpr double kExpandedHeight = 6135;
     static constexpr double kShrunkHeight = 2590;
-    static constexpr int kTimerHideMs = 60000;
+    static constexpr int kHideTimerMs = 60000;
 
     MainWindow(ShellContext context, Ports ports, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -34,10 +35,10 @@ public:
     MainWindowControls& controls() { return m_c; }
 
     // Start-up: the load handler, then the window is shown (as the splash timer does it).
-    void Form_Load();
+    void onWindowLoaded();
     void loadAndShow();
     // Shut-down; returns true when the exit is refused (Cancel).
-    bool Form_Unload();
+    bool onWindowUnloading();
     // Every exit request of the program: runs the unload handler unless it refuses.
     void unload();
 
@@ -46,21 +47,21 @@ public:
     void shrink();
     void shake();
 
-    // Mouse handlers of the window background and of Image5, in twips inside the window.
-    void Form_MouseDown(Qt::MouseButton button, double x, double y);
-    void Form_MouseMove(double x, double y);
-    void Form_MouseUp(Qt::MouseButton button);
+    // Mouse handlers of the window background and of skinPicture, in twips inside the window.
+    void onWindowMousePressed(Qt::MouseButton button, double x, double y);
+    void onWindowMouseMoved(double x, double y);
+    void onWindowMouseReleased(Qt::MouseButton button);
 
-    void Image2_Click();
-    void Image3_Click();
-    void Image4_Click();
+    void onExitPictureClicked();
+    void onMinimisePictureClicked();
+    void onMenuPictureClicked();
 
     // Tray component events; the tray connects them.
-    void m_frmSysTray_MenuClick(int index, const QString& key);
-    void m_frmSysTray_SysTrayDoubleClick(Qt::MouseButton button);
-    void m_frmSysTray_SysTrayMouseDown(Qt::MouseButton button);
+    void onTrayMenuClicked(int index, const QString& key);
+    void onTrayDoubleClicked(Qt::MouseButton button);
+    void onTrayMousePressed(Qt::MouseButton button);
 
-    void Timer_hide_Timer();
+    void onHideTimerFired();
     // The session or the process is told to end: the shut-down path runs at once, even during a call
     // or a download, and the program ends.
     void endSession();
@@ -78,18 +79,18 @@ public:
     double screenHeightTw() const;
     const Twips& twips() const { return m_twips; }
 
-    bool movedup() const { return m_movedup; }
-    double topbeforemove() const { return m_topbeforemove; }
+    bool movedUp() const { return m_movedUp; }
+    double topBeforeMove() const { return m_topBeforeMove; }
     bool dragging() const { return m_dragging; }
 
-    // The current text of a text box or label named item (names compared without regard to case);
-    // nothing when the window has no such control. The DDE source serves this.
+    // The current text of the text box, label or combo box a client names item (names compared
+    // without regard to case; see DdeItems); nothing for an unknown item. The DDE source serves this.
     std::optional<QString> itemText(const QString& item) const;
 
     // Serves the window's text boxes and labels under the program's name and the topic "connect".
     bool openDdeSource(platform::DdeSource& source);
 
-    platform::Timer& timerHide() { return m_timerHide; }
+    platform::Timer& hideTimer() { return m_hideTimer; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,20 +120,21 @@ private:
 
     Twips m_twips;
     MainWindowControls m_c;
+    std::vector<DdeItem> m_ddeItems;
     std::unique_ptr<OptionPages> m_options;
-    platform::Timer m_timerHide;
+    platform::Timer m_hideTimer;
 
     double m_left = 0;
     double m_top = 0;
     double m_height = kExpandedHeight;
 
     bool m_dragging = false;
-    qint32 m_grabx = 0;
-    qint32 m_graby = 0;
-    float m_dragleft = 0;
-    float m_dragtop = 0;
-    bool m_movedup = false;
-    float m_topbeforemove = 0;
+    qint32 m_grabX = 0;
+    qint32 m_grabY = 0;
+    float m_dragLeft = 0;
+    float m_dragTop = 0;
+    bool m_movedUp = false;
+    float m_topBeforeMove = 0;
     bool m_unloaded = false;
     bool m_ending = false;
 };

@@ -20,166 +20,166 @@ namespace shell {
 
 // The skin strip: picture, logo, title images, status lamps and counters.
 struct StripControls {
-    QLabel* Image5 = nullptr; // skin picture; the drag handle
-    QLabel* Image1 = nullptr; // logo
-    ClickLabel* Image2 = nullptr; // exit
-    ClickLabel* Image3 = nullptr; // minimise
-    ClickLabel* Image4 = nullptr; // show or hide the pages
+    QLabel* skinPicture = nullptr; // skin picture; the drag handle
+    QLabel* logoPicture = nullptr;
+    ClickLabel* exitPicture = nullptr;
+    ClickLabel* minimisePicture = nullptr;
+    ClickLabel* menuPicture = nullptr; // show or hide the pages
     // Lamps, hidden at first, each beside its caption.
-    QLabel* l1 = nullptr; // "Monitoring line"
-    QLabel* l2 = nullptr; // "Recording the line"
-    QLabel* l3 = nullptr; // "Playing message to caller"
-    QLabel* l4 = nullptr; // "Keypress detected"
-    QLabel* l5 = nullptr; // "Modem activity detected"
-    QLabel* Label1 = nullptr; // caption of l1
-    QLabel* Label2 = nullptr; // caption of l2
-    QLabel* Label4 = nullptr; // caption of l3
-    QLabel* Label6 = nullptr; // caption of l4
-    QLabel* Label5 = nullptr; // caption of l5
+    QLabel* monitoringLamp = nullptr; // "Monitoring line"
+    QLabel* recordingLamp = nullptr; // "Recording the line"
+    QLabel* playingLamp = nullptr; // "Playing message to caller"
+    QLabel* keypressLamp = nullptr; // "Keypress detected"
+    QLabel* modemActivityLamp = nullptr; // "Modem activity detected"
+    QLabel* monitoringLabel = nullptr; // caption of monitoringLamp
+    QLabel* recordingLabel = nullptr; // caption of recordingLamp
+    QLabel* playingLabel = nullptr; // caption of playingLamp
+    QLabel* keypressLabel = nullptr; // caption of keypressLamp
+    QLabel* modemActivityLabel = nullptr; // caption of modemActivityLamp
     // Two-digit counters (tens, units) with their captions and action labels.
-    QLabel* new1 = nullptr;
-    QLabel* new2 = nullptr;
-    QLabel* old1 = nullptr;
-    QLabel* old2 = nullptr;
-    QLabel* newcall1 = nullptr;
-    QLabel* newcall2 = nullptr;
-    QLabel* Label13 = nullptr; // "New Messages"
-    QLabel* Label14 = nullptr; // "Old Messages"
-    QLabel* Label16 = nullptr; // "New Calls"
-    ClickLabel* Label10 = nullptr; // "Play" new messages
-    ClickLabel* Label18 = nullptr; // "Play" old messages
-    ClickLabel* Label19 = nullptr; // "Reset" new calls
-    QLabel* imgicon = nullptr; // hidden picture box holding the program's icon
+    QLabel* newMessagesTensPicture = nullptr;
+    QLabel* newMessagesUnitsPicture = nullptr;
+    QLabel* oldMessagesTensPicture = nullptr;
+    QLabel* oldMessagesUnitsPicture = nullptr;
+    QLabel* newCallsTensPicture = nullptr;
+    QLabel* newCallsUnitsPicture = nullptr;
+    QLabel* newMessagesLabel = nullptr; // "New Messages"
+    QLabel* oldMessagesLabel = nullptr; // "Old Messages"
+    QLabel* newCallsLabel = nullptr; // "New Calls"
+    ClickLabel* playNewMessagesLink = nullptr; // "Play" new messages
+    ClickLabel* playOldMessagesLink = nullptr; // "Play" old messages
+    ClickLabel* resetNewCallsLink = nullptr; // "Reset" new calls
+    QLabel* iconPicture = nullptr; // hidden picture box holding the program's icon
 };
 
 // Tab 0, "Calls".
 struct CallsPage {
     QWidget* page = nullptr;
-    QLabel* Label15 = nullptr; // "Recent calls"
-    QPlainTextEdit* txt_reccalls = nullptr;
-    QPushButton* Command4 = nullptr; // "Reset"
+    QLabel* recentCallsLabel = nullptr; // "Recent calls"
+    QPlainTextEdit* recentCallsBox = nullptr;
+    QPushButton* resetCallsButton = nullptr; // "Reset"
 };
 
 // Tab 1, "Settings 1".
 struct Settings1Page {
     QWidget* page = nullptr;
-    ReleaseCheckBox* chk_allcalls = nullptr;
-    ClickLabel* Label7 = nullptr;
-    QCheckBox* chk_ansa = nullptr;
-    ClickLabel* Label9 = nullptr;
-    QCheckBox* chk_lww = nullptr;
-    ClickLabel* Label3 = nullptr;
-    QComboBox* ComboDevice = nullptr; // editable; its list holds the line devices in device order
-    QLabel* Label17 = nullptr;
-    QPushButton* Command1 = nullptr; // "START", never shown
+    ReleaseCheckBox* answerAllCallsCheck = nullptr;
+    ClickLabel* answerAllCallsLink = nullptr;
+    QCheckBox* answeringMachineCheck = nullptr;
+    ClickLabel* answeringMachineLink = nullptr;
+    QCheckBox* startWithSessionCheck = nullptr;
+    ClickLabel* startWithSessionLink = nullptr;
+    QComboBox* lineDeviceCombo = nullptr; // editable; its list holds the line devices in device order
+    QLabel* lineInUseLabel = nullptr;
+    QPushButton* startButton = nullptr; // "START", never shown
 };
 
 // Tab 2, "Settings 2".
 struct Settings2Page {
     QWidget* page = nullptr;
-    QGroupBox* Frame1 = nullptr; // "Caller Interrogation"
-    QCheckBox* chk_opt1 = nullptr;
-    ClickLabel* Label8 = nullptr;
-    QCheckBox* chk_opt2 = nullptr;
-    ClickLabel* Label20 = nullptr;
-    QCheckBox* chk_opt3 = nullptr;
-    ClickLabel* Label22 = nullptr;
-    QCheckBox* chk_opt4 = nullptr;
-    ClickLabel* Label21 = nullptr;
-    QGroupBox* Frame2 = nullptr; // "Answer and transfer delays"
-    QLabel* Label11 = nullptr;
-    QLineEdit* txt_rings = nullptr;
-    QPushButton* Command2 = nullptr; // "<"
-    QPushButton* Command5 = nullptr; // ">"
-    QLabel* Label12 = nullptr;
-    QLabel* Label23 = nullptr;
-    QLineEdit* txt_transfer = nullptr;
-    QPushButton* Command3 = nullptr; // "<"
-    QPushButton* Command6 = nullptr; // ">"
-    QLabel* Label24 = nullptr;
+    QGroupBox* interrogationGroup = nullptr; // "Caller Interrogation"
+    QCheckBox* interrogateWithheldCheck = nullptr;
+    ClickLabel* interrogateWithheldLink = nullptr;
+    QCheckBox* interrogateUnavailableCheck = nullptr;
+    ClickLabel* interrogateUnavailableLink = nullptr;
+    QCheckBox* interrogateNoCallerIdCheck = nullptr;
+    ClickLabel* interrogateNoCallerIdLink = nullptr;
+    QCheckBox* interrogateAllCheck = nullptr;
+    ClickLabel* interrogateAllLink = nullptr;
+    QGroupBox* delaysGroup = nullptr; // "Answer and transfer delays"
+    QLabel* answerAfterLabel = nullptr;
+    QLineEdit* ringsBox = nullptr;
+    QPushButton* fewerRingsButton = nullptr; // "<"
+    QPushButton* moreRingsButton = nullptr; // ">"
+    QLabel* ringsLabel = nullptr;
+    QLabel* transferForLabel = nullptr;
+    QLineEdit* transferSecondsBox = nullptr;
+    QPushButton* shorterTransferButton = nullptr; // "<"
+    QPushButton* longerTransferButton = nullptr; // ">"
+    QLabel* secondsLabel = nullptr;
 };
 
 // Tab 3, "Pictures".
 struct PicturesPage {
     QWidget* page = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QLabel* Label25 = nullptr;
-    QLabel* Label26 = nullptr;
-    QLineEdit* txt_phone = nullptr;
-    QPushButton* Command7 = nullptr; // add
-    QPushButton* Command8 = nullptr; // delete
-    QGroupBox* Frame5 = nullptr;
-    QPushButton* Command9 = nullptr; // "<"
-    QPushButton* Command10 = nullptr; // ">"
-    QLabel* Label35 = nullptr;
+    QGroupBox* callerPicturesGroup = nullptr;
+    QLabel* picturesHelpLabel = nullptr;
+    QLabel* phoneNumberLabel = nullptr;
+    QLineEdit* phoneNumberBox = nullptr;
+    QPushButton* addPictureButton = nullptr;
+    QPushButton* deletePictureButton = nullptr;
+    QGroupBox* browsePicturesGroup = nullptr;
+    QPushButton* previousPictureButton = nullptr; // "<"
+    QPushButton* nextPictureButton = nullptr; // ">"
+    QLabel* browsePicturesLabel = nullptr;
 };
 
 // Tab 4, "Audio": seven rows, top to bottom morning, afternoon, evening, number, connect, nobody,
 // leavemessage (the order of settings::keys::kAudioKeys).
 struct AudioRow {
-    QLabel* caption = nullptr;
-    QLineEdit* path = nullptr; // locked
-    QPushButton* play = nullptr;
-    QPushButton* change = nullptr;
+    QLabel* captionLabel = nullptr;
+    QLineEdit* pathBox = nullptr; // locked
+    QPushButton* playButton = nullptr;
+    QPushButton* changeButton = nullptr;
 };
 struct AudioPage {
     QWidget* page = nullptr;
-    QGroupBox* Frame4 = nullptr;
+    QGroupBox* soundFilesGroup = nullptr;
     std::array<AudioRow, 7> rows{};
     // The same boxes by name.
-    QLineEdit* txt_morning = nullptr;
-    QLineEdit* txt_afternoon = nullptr;
-    QLineEdit* txt_evening = nullptr;
-    QLineEdit* txt_number = nullptr;
-    QLineEdit* txt_connect = nullptr;
-    QLineEdit* txt_nobody = nullptr;
-    QLineEdit* txt_leavemessage = nullptr;
+    QLineEdit* morningSoundBox = nullptr;
+    QLineEdit* afternoonSoundBox = nullptr;
+    QLineEdit* eveningSoundBox = nullptr;
+    QLineEdit* enterNumberSoundBox = nullptr;
+    QLineEdit* connectingSoundBox = nullptr;
+    QLineEdit* nobodyAvailableSoundBox = nullptr;
+    QLineEdit* leaveMessageSoundBox = nullptr;
 };
 
 // Tab 5, "Agent".
 struct AgentPage {
     QWidget* page = nullptr;
-    QGroupBox* Frame8 = nullptr;
-    QCheckBox* chk_noagent = nullptr;
-    ClickLabel* Label46 = nullptr;
-    QCheckBox* chk_balloon = nullptr;
-    ClickLabel* Label41 = nullptr;
-    QCheckBox* chk_effects = nullptr;
-    ClickLabel* Label45 = nullptr;
-    QCheckBox* chk_hide = nullptr;
-    ClickLabel* Label42 = nullptr;
-    QLabel* Label43 = nullptr;
-    QLineEdit* txt_vol = nullptr; // locked
-    QPushButton* Command25 = nullptr; // "<"
-    QPushButton* Command26 = nullptr; // ">"
-    QGroupBox* Frame9 = nullptr;
-    QLabel* Label44 = nullptr;
-    FileListBox* File1 = nullptr; // pattern "*.acs"
-    QPushButton* Command27 = nullptr; // "Load"
+    QGroupBox* characterSettingsGroup = nullptr;
+    QCheckBox* noCharacterCheck = nullptr;
+    ClickLabel* noCharacterLink = nullptr;
+    QCheckBox* balloonCheck = nullptr;
+    ClickLabel* balloonLink = nullptr;
+    QCheckBox* soundEffectsCheck = nullptr;
+    ClickLabel* soundEffectsLink = nullptr;
+    QCheckBox* hideCharacterCheck = nullptr;
+    ClickLabel* hideCharacterLink = nullptr;
+    QLabel* volumeLabel = nullptr;
+    QLineEdit* volumeBox = nullptr; // locked
+    QPushButton* quieterButton = nullptr; // "<"
+    QPushButton* louderButton = nullptr; // ">"
+    QGroupBox* loadCharacterGroup = nullptr;
+    QLabel* loadCharacterLabel = nullptr;
+    FileListBox* characterFileList = nullptr; // pattern "*.acs"
+    QPushButton* loadCharacterButton = nullptr; // "Load"
 };
 
 // Tab 6, "Directory".
 struct DirectoryPage {
     QWidget* page = nullptr;
-    QGroupBox* Frame10 = nullptr;
-    QListWidget* contacts = nullptr; // sorted
-    QPushButton* Command28 = nullptr; // "Add new contact"
-    QPushButton* Command29 = nullptr; // "Delete contact"
+    QGroupBox* directoryGroup = nullptr;
+    QListWidget* contactsList = nullptr; // sorted
+    QPushButton* addContactButton = nullptr; // "Add new contact"
+    QPushButton* deleteContactButton = nullptr; // "Delete contact"
 };
 
 // Tab 7, "About".
 struct AboutPage {
     QWidget* page = nullptr;
-    ClickLabel* Label37 = nullptr;
-    QGroupBox* Frame7 = nullptr;
-    ClickLabel* Label38 = nullptr;
-    ClickLabel* Label39 = nullptr;
-    ClickLabel* Label40 = nullptr;
+    ClickLabel* websiteLink = nullptr;
+    QGroupBox* otherProgramsGroup = nullptr;
+    ClickLabel* clockProgramLink = nullptr;
+    ClickLabel* mailProgramLink = nullptr;
+    ClickLabel* notesProgramLink = nullptr;
 };
 
 struct MainWindowControls {
     StripControls strip;
-    QTabWidget* SSTab1 = nullptr;
+    QTabWidget* pageTabs = nullptr;
     CallsPage calls;
     Settings1Page settings1;
     Settings2Page settings2;

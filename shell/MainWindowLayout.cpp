@@ -103,10 +103,10 @@ public:
             target->setPixmap(pix);
     }
 
-    QWidget* page(QTabWidget* tabs, const char* caption)
+    QWidget* page(QTabWidget* tabs, const char* name, const char* caption)
     {
         auto* w = new QWidget;
-        w->setObjectName(QStringLiteral("SSTab1_") + QString::number(tabs->count()));
+        w->setObjectName(QLatin1String(name));
         tabs->addTab(w, QLatin1String(caption));
         return w;
     }
@@ -133,11 +133,11 @@ void colour(QWidget* w, const QColor& text)
 
 void buildStrip(Builder& b, QWidget* form, StripControls& s)
 {
-    s.Image5 = b.picture(form, "Image5", "strip.png", 0, 0, 6150, 2610, QStringLiteral("Orvanto from Draymoor"));
-    s.Image1 = b.picture(form, "Image1", "logo.png", 3450, 240, 1335, 1455, QStringLiteral("This is Orvanto from Draymoor"));
-    s.Image4 = b.clickPicture(form, "Image4", "menu.png", 4860, 150, 615, 210, QStringLiteral("Click here to show or hide the menus"));
-    s.Image3 = b.clickPicture(form, "Image3", "minimise.png", 5510, 150, 240, 210, QStringLiteral("Click here to minimise this window"));
-    s.Image2 = b.clickPicture(form, "Image2", "exit.png", 5760, 150, 225, 210, QStringLiteral("Click here to exit this program"));
+    s.skinPicture = b.picture(form, "skinPicture", "strip.png", 0, 0, 6150, 2610, QStringLiteral("Orvanto from Draymoor"));
+    s.logoPicture = b.picture(form, "logoPicture", "logo.png", 3450, 240, 1335, 1455, QStringLiteral("This is Orvanto from Draymoor"));
+    s.menuPicture = b.clickPicture(form, "menuPicture", "menu.png", 4860, 150, 615, 210, QStringLiteral("Click here to show or hide the menus"));
+    s.minimisePicture = b.clickPicture(form, "minimisePicture", "minimise.png", 5510, 150, 240, 210, QStringLiteral("Click here to minimise this window"));
+    s.exitPicture = b.clickPicture(form, "exitPicture", "exit.png", 5760, 150, 225, 210, QStringLiteral("Click here to exit this program"));
 
     // Status lamps, top to bottom, each beside its caption.
     struct Lamp {
@@ -148,11 +148,11 @@ void buildStrip(Builder& b, QWidget* form, StripControls& s)
         const char* text;
     };
     const Lamp lamps[] = {
-        {&s.l1, "l1", &s.Label1, "Label1", "Monitoring line"},
-        {&s.l2, "l2", &s.Label2, "Label2", "Recording the line"},
-        {&s.l3, "l3", &s.Label4, "Label4", "Playing message to caller"},
-        {&s.l4, "l4", &s.Label6, "Label6", "Keypress detected"},
-        {&s.l5, "l5", &s.Label5, "Label5", "Modem activity detected"},
+        {&s.monitoringLamp, "monitoringLamp", &s.monitoringLabel, "monitoringLabel", "Monitoring line"},
+        {&s.recordingLamp, "recordingLamp", &s.recordingLabel, "recordingLabel", "Recording the line"},
+        {&s.playingLamp, "playingLamp", &s.playingLabel, "playingLabel", "Playing message to caller"},
+        {&s.keypressLamp, "keypressLamp", &s.keypressLabel, "keypressLabel", "Keypress detected"},
+        {&s.modemActivityLamp, "modemActivityLamp", &s.modemActivityLabel, "modemActivityLabel", "Modem activity detected"},
     };
     double top = 330;
     for (const Lamp& l : lamps) {
@@ -167,85 +167,85 @@ void buildStrip(Builder& b, QWidget* form, StripControls& s)
     // Counters: caption, tens and units images, action label.
     const QFont caption = font("Times New Roman", 12);
     const QFont action = font("MS Sans Serif", 9.75, true);
-    s.Label13 = b.label(form, "Label13", QStringLiteral("New Messages"), 240, 1700, 1410, 285);
-    s.new1 = b.picture(form, "new1", "", 240, 2040, 240, 360);
-    s.new2 = b.picture(form, "new2", "", 480, 2040, 240, 360);
-    s.Label10 = b.label<ClickLabel>(form, "Label10", QStringLiteral("Play"), 840, 2160, 480, 240);
-    s.Label10->setToolTip(QStringLiteral("Click here to play any new messages that are showing"));
-    s.Label14 = b.label(form, "Label14", QStringLiteral("Old Messages"), 2520, 1700, 1305, 285);
-    s.old1 = b.picture(form, "old1", "", 2520, 2040, 240, 360);
-    s.old2 = b.picture(form, "old2", "", 2760, 2040, 240, 360);
-    s.Label18 = b.label<ClickLabel>(form, "Label18", QStringLiteral("Play"), 3120, 2160, 480, 240);
-    s.Label18->setToolTip(QStringLiteral("Click here to play any old messages that are showing"));
-    s.Label16 = b.label(form, "Label16", QStringLiteral("New Calls"), 4680, 1700, 960, 285);
-    s.newcall1 = b.picture(form, "newcall1", "", 4680, 2040, 240, 360);
-    s.newcall2 = b.picture(form, "newcall2", "", 4920, 2040, 240, 360);
-    s.Label19 = b.label<ClickLabel>(form, "Label19", QStringLiteral("Reset"), 5280, 2160, 630, 240);
-    s.Label19->setToolTip(QStringLiteral("Click here to reset the new calls indicator"));
-    for (QLabel* l : {s.Label13, s.Label14, s.Label16}) {
+    s.newMessagesLabel = b.label(form, "newMessagesLabel", QStringLiteral("New Messages"), 240, 1700, 1410, 285);
+    s.newMessagesTensPicture = b.picture(form, "newMessagesTensPicture", "", 240, 2040, 240, 360);
+    s.newMessagesUnitsPicture = b.picture(form, "newMessagesUnitsPicture", "", 480, 2040, 240, 360);
+    s.playNewMessagesLink = b.label<ClickLabel>(form, "playNewMessagesLink", QStringLiteral("Play"), 840, 2160, 480, 240);
+    s.playNewMessagesLink->setToolTip(QStringLiteral("Click here to play any new messages that are showing"));
+    s.oldMessagesLabel = b.label(form, "oldMessagesLabel", QStringLiteral("Old Messages"), 2520, 1700, 1305, 285);
+    s.oldMessagesTensPicture = b.picture(form, "oldMessagesTensPicture", "", 2520, 2040, 240, 360);
+    s.oldMessagesUnitsPicture = b.picture(form, "oldMessagesUnitsPicture", "", 2760, 2040, 240, 360);
+    s.playOldMessagesLink = b.label<ClickLabel>(form, "playOldMessagesLink", QStringLiteral("Play"), 3120, 2160, 480, 240);
+    s.playOldMessagesLink->setToolTip(QStringLiteral("Click here to play any old messages that are showing"));
+    s.newCallsLabel = b.label(form, "newCallsLabel", QStringLiteral("New Calls"), 4680, 1700, 960, 285);
+    s.newCallsTensPicture = b.picture(form, "newCallsTensPicture", "", 4680, 2040, 240, 360);
+    s.newCallsUnitsPicture = b.picture(form, "newCallsUnitsPicture", "", 4920, 2040, 240, 360);
+    s.resetNewCallsLink = b.label<ClickLabel>(form, "resetNewCallsLink", QStringLiteral("Reset"), 5280, 2160, 630, 240);
+    s.resetNewCallsLink->setToolTip(QStringLiteral("Click here to reset the new calls indicator"));
+    for (QLabel* l : {s.newMessagesLabel, s.oldMessagesLabel, s.newCallsLabel}) {
         l->setFont(caption);
         colour(l, Qt::white);
     }
-    for (QLabel* l : {static_cast<QLabel*>(s.Label10), static_cast<QLabel*>(s.Label18)}) {
+    for (QLabel* l : {static_cast<QLabel*>(s.playNewMessagesLink), static_cast<QLabel*>(s.playOldMessagesLink)}) {
         l->setFont(action);
         colour(l, Qt::yellow);
     }
-    s.Label19->setFont(action);
-    colour(s.Label19, Qt::red);
-    for (QLabel* l : {static_cast<QLabel*>(s.Label10), static_cast<QLabel*>(s.Label18), static_cast<QLabel*>(s.Label19)})
+    s.resetNewCallsLink->setFont(action);
+    colour(s.resetNewCallsLink, Qt::red);
+    for (QLabel* l : {static_cast<QLabel*>(s.playNewMessagesLink), static_cast<QLabel*>(s.playOldMessagesLink), static_cast<QLabel*>(s.resetNewCallsLink)})
         l->setCursor(Qt::PointingHandCursor);
 
-    s.imgicon = b.picture(form, "imgicon", "orvanto.png", 0, 0, 480, 480);
-    s.imgicon->hide();
+    s.iconPicture = b.picture(form, "iconPicture", "orvanto.png", 0, 0, 480, 480);
+    s.iconPicture->hide();
 }
 
 void buildCalls(Builder& b, QWidget* page, CallsPage& c)
 {
     c.page = page;
-    c.Label15 = b.label(page, "Label15", QStringLiteral("Recent calls"), 120, 120, 2000, 285);
-    c.Command4 = b.button(page, "Command4", QStringLiteral("Reset"), 5010, 120, 975, 255,
+    c.recentCallsLabel = b.label(page, "recentCallsLabel", QStringLiteral("Recent calls"), 120, 120, 2000, 285);
+    c.resetCallsButton = b.button(page, "resetCallsButton", QStringLiteral("Reset"), 5010, 120, 975, 255,
                           QStringLiteral("Click here to reset the incoming calls list"));
-    c.txt_reccalls = b.make<QPlainTextEdit>(page, "txt_reccalls", 120, 480, 5850, 2535);
-    c.txt_reccalls->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    c.txt_reccalls->setFont(font("Times New Roman", 11.25));
-    c.txt_reccalls->setToolTip(QStringLiteral("This is a list of your incoming calls"));
-    QPalette p = c.txt_reccalls->palette();
+    c.recentCallsBox = b.make<QPlainTextEdit>(page, "recentCallsBox", 120, 480, 5850, 2535);
+    c.recentCallsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c.recentCallsBox->setFont(font("Times New Roman", 11.25));
+    c.recentCallsBox->setToolTip(QStringLiteral("This is a list of your incoming calls"));
+    QPalette p = c.recentCallsBox->palette();
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Text, Qt::black);
-    c.txt_reccalls->setPalette(p);
+    c.recentCallsBox->setPalette(p);
 }
 
 void buildSettings1(Builder& b, QWidget* page, Settings1Page& s)
 {
     s.page = page;
-    s.chk_allcalls = b.box<ReleaseCheckBox>(page, "chk_allcalls", 120, 150,
+    s.answerAllCallsCheck = b.box<ReleaseCheckBox>(page, "answerAllCallsCheck", 120, 150,
                                             QStringLiteral("Click here to enable or disable the answer all calls feature."));
-    s.Label7 = b.label<ClickLabel>(page, "Label7",
+    s.answerAllCallsLink = b.label<ClickLabel>(page, "answerAllCallsLink",
                                    QStringLiteral("Answer all calls to this line. If you don't select this option, then ONLY withheld, "
                                                   "unavailable or non caller ID calls will be answered."),
                                    480, 150, 5550, 600, true);
-    s.chk_ansa = b.box(page, "chk_ansa", 120, 840, QStringLiteral("Function as a normal answering machine."));
-    s.Label9 = b.label<ClickLabel>(page, "Label9",
+    s.answeringMachineCheck = b.box(page, "answeringMachineCheck", 120, 840, QStringLiteral("Function as a normal answering machine."));
+    s.answeringMachineLink = b.label<ClickLabel>(page, "answeringMachineLink",
                                    QStringLiteral("Function as an answering machine. Normally, this program will try to connect ALL "
                                                   "answered calls to you.  Selecting this option will allow all caller ID calls (ones "
                                                   "with caller ID numbers) to leave a message without being transferred"),
                                    480, 840, 5550, 990, true);
-    s.chk_lww = b.box(page, "chk_lww", 120, 1920, QStringLiteral("Click here to enable or disable the load with windows feature"));
-    s.Label3 = b.label<ClickLabel>(page, "Label3", QStringLiteral("Start 'Orvanto' when windows loads"), 480, 1920, 5550, 255);
-    s.ComboDevice = b.make<QComboBox>(page, "ComboDevice", 120, 2340, 5850, 315);
-    s.ComboDevice->setEditable(true);
-    s.ComboDevice->setInsertPolicy(QComboBox::NoInsert);
-    s.ComboDevice->setEditText(QStringLiteral("Please select a modem from this list"));
-    s.ComboDevice->setToolTip(QStringLiteral("Select the modem you wish to use from this list. The modem will be initialised after selection"));
-    s.Label17 = b.label(page, "Label17", QStringLiteral("This modem is currently in use on line 1"), 120, 2730, 5850, 255);
-    s.Command1 = b.button(page, "Command1", QStringLiteral("START"), 4800, 2730, 1095, 255);
-    s.Command1->hide();
+    s.startWithSessionCheck = b.box(page, "startWithSessionCheck", 120, 1920, QStringLiteral("Click here to enable or disable the load with windows feature"));
+    s.startWithSessionLink = b.label<ClickLabel>(page, "startWithSessionLink", QStringLiteral("Start 'Orvanto' when windows loads"), 480, 1920, 5550, 255);
+    s.lineDeviceCombo = b.make<QComboBox>(page, "lineDeviceCombo", 120, 2340, 5850, 315);
+    s.lineDeviceCombo->setEditable(true);
+    s.lineDeviceCombo->setInsertPolicy(QComboBox::NoInsert);
+    s.lineDeviceCombo->setEditText(QStringLiteral("Please select a modem from this list"));
+    s.lineDeviceCombo->setToolTip(QStringLiteral("Select the modem you wish to use from this list. The modem will be initialised after selection"));
+    s.lineInUseLabel = b.label(page, "lineInUseLabel", QStringLiteral("This modem is currently in use on line 1"), 120, 2730, 5850, 255);
+    s.startButton = b.button(page, "startButton", QStringLiteral("START"), 4800, 2730, 1095, 255);
+    s.startButton->hide();
 }
 
 void buildSettings2(Builder& b, QWidget* page, Settings2Page& s)
 {
     s.page = page;
-    s.Frame1 = b.frame(page, "Frame1", QStringLiteral("Caller Interrogation"), 120, 50, 5895, 1530);
+    s.interrogationGroup = b.frame(page, "interrogationGroup", QStringLiteral("Caller Interrogation"), 120, 50, 5895, 1530);
     struct Row {
         QCheckBox** box;
         const char* boxName;
@@ -255,55 +255,55 @@ void buildSettings2(Builder& b, QWidget* page, Settings2Page& s)
         const char* tip;
     };
     const Row rows[] = {
-        {&s.chk_opt1, "chk_opt1", &s.Label8, "Label8", "Interrogate withheld callers", "Enabling this will interrogate withheld callers"},
-        {&s.chk_opt2, "chk_opt2", &s.Label20, "Label20", "Interrogate out of area/unavailable callers",
+        {&s.interrogateWithheldCheck, "interrogateWithheldCheck", &s.interrogateWithheldLink, "interrogateWithheldLink", "Interrogate withheld callers", "Enabling this will interrogate withheld callers"},
+        {&s.interrogateUnavailableCheck, "interrogateUnavailableCheck", &s.interrogateUnavailableLink, "interrogateUnavailableLink", "Interrogate out of area/unavailable callers",
          "Enabling this will interrogate unavailable callers"},
-        {&s.chk_opt3, "chk_opt3", &s.Label22, "Label22", "Interrogate callers when no caller ID is recieved.",
+        {&s.interrogateNoCallerIdCheck, "interrogateNoCallerIdCheck", &s.interrogateNoCallerIdLink, "interrogateNoCallerIdLink", "Interrogate callers when no caller ID is recieved.",
          "Enabling this will interrogate any calls that dont have caller ID data"},
-        {&s.chk_opt4, "chk_opt4", &s.Label21, "Label21", "Interrogate all callers, with or without caller ID",
+        {&s.interrogateAllCheck, "interrogateAllCheck", &s.interrogateAllLink, "interrogateAllLink", "Interrogate all callers, with or without caller ID",
          "Enabling this will interrogate ALL callers to this line"},
     };
     double top = 330;
     for (const Row& r : rows) {
-        *r.box = b.box(s.Frame1, r.boxName, 120, top, QLatin1String(r.tip));
-        *r.label = b.label<ClickLabel>(s.Frame1, r.labelName, QLatin1String(r.text), 480, top, 5300, 255);
+        *r.box = b.box(s.interrogationGroup, r.boxName, 120, top, QLatin1String(r.tip));
+        *r.label = b.label<ClickLabel>(s.interrogationGroup, r.labelName, QLatin1String(r.text), 480, top, 5300, 255);
         top += 285;
     }
 
-    s.Frame2 = b.frame(page, "Frame2", QStringLiteral("Answer and transfer delays"), 120, 1680, 5895, 1260);
+    s.delaysGroup = b.frame(page, "delaysGroup", QStringLiteral("Answer and transfer delays"), 120, 1680, 5895, 1260);
     const QString less = QStringLiteral("Click here to decrease the ammount of rings before answer");
     const QString more = QStringLiteral("Click here to increase the ammount of rings before answer");
-    s.Label11 = b.label(s.Frame2, "Label11", QStringLiteral("Answer all calls after"), 120, 405, 3300, 255);
-    s.Command2 = b.button(s.Frame2, "Command2", QStringLiteral("<"), 3480, 360, 315, 315, less);
-    s.txt_rings = b.edit(s.Frame2, "txt_rings", 3840, 360, 600, 315, true);
-    s.Command5 = b.button(s.Frame2, "Command5", QStringLiteral(">"), 4485, 360, 315, 315, more);
-    s.Label12 = b.label(s.Frame2, "Label12", QStringLiteral("rings"), 4890, 405, 900, 255);
-    s.Label23 = b.label(s.Frame2, "Label23", QStringLiteral("Try to transfer interrogated calls for"), 120, 825, 3300, 255);
-    s.Command3 = b.button(s.Frame2, "Command3", QStringLiteral("<"), 3480, 780, 315, 315, less);
-    s.txt_transfer = b.edit(s.Frame2, "txt_transfer", 3840, 780, 600, 315, true);
-    s.Command6 = b.button(s.Frame2, "Command6", QStringLiteral(">"), 4485, 780, 315, 315, more);
-    s.Label24 = b.label(s.Frame2, "Label24", QStringLiteral("seconds"), 4890, 825, 900, 255);
+    s.answerAfterLabel = b.label(s.delaysGroup, "answerAfterLabel", QStringLiteral("Answer all calls after"), 120, 405, 3300, 255);
+    s.fewerRingsButton = b.button(s.delaysGroup, "fewerRingsButton", QStringLiteral("<"), 3480, 360, 315, 315, less);
+    s.ringsBox = b.edit(s.delaysGroup, "ringsBox", 3840, 360, 600, 315, true);
+    s.moreRingsButton = b.button(s.delaysGroup, "moreRingsButton", QStringLiteral(">"), 4485, 360, 315, 315, more);
+    s.ringsLabel = b.label(s.delaysGroup, "ringsLabel", QStringLiteral("rings"), 4890, 405, 900, 255);
+    s.transferForLabel = b.label(s.delaysGroup, "transferForLabel", QStringLiteral("Try to transfer interrogated calls for"), 120, 825, 3300, 255);
+    s.shorterTransferButton = b.button(s.delaysGroup, "shorterTransferButton", QStringLiteral("<"), 3480, 780, 315, 315, less);
+    s.transferSecondsBox = b.edit(s.delaysGroup, "transferSecondsBox", 3840, 780, 600, 315, true);
+    s.longerTransferButton = b.button(s.delaysGroup, "longerTransferButton", QStringLiteral(">"), 4485, 780, 315, 315, more);
+    s.secondsLabel = b.label(s.delaysGroup, "secondsLabel", QStringLiteral("seconds"), 4890, 825, 900, 255);
 }
 
 void buildPictures(Builder& b, QWidget* page, PicturesPage& p)
 {
     p.page = page;
-    p.Frame3 = b.frame(page, "Frame3", QStringLiteral("Callers pictures"), 120, 50, 5895, 2940);
-    p.Label25 = b.label(p.Frame3, "Label25",
+    p.callerPicturesGroup = b.frame(page, "callerPicturesGroup", QStringLiteral("Callers pictures"), 120, 50, 5895, 2940);
+    p.picturesHelpLabel = b.label(p.callerPicturesGroup, "picturesHelpLabel",
                         QStringLiteral("This window allows you to associate pictures with callers. To add a new picture, just click "
                                        "on Add, then enter the telephone number to associate, then select the picture file you "
                                        "wish to see when the caller calls."),
                         120, 270, 5655, 780, true);
-    p.Label26 = b.label(p.Frame3, "Label26", QStringLiteral("Telephone number"), 120, 1140, 1700, 255);
-    p.txt_phone = b.edit(p.Frame3, "txt_phone", 1860, 1095, 2340, 315, false, QStringLiteral("Enter the telephone number to associate in here"));
-    p.Command7 = b.button(p.Frame3, "Command7", QStringLiteral("Add a new picture to the above number"), 120, 1515, 4080, 330,
+    p.phoneNumberLabel = b.label(p.callerPicturesGroup, "phoneNumberLabel", QStringLiteral("Telephone number"), 120, 1140, 1700, 255);
+    p.phoneNumberBox = b.edit(p.callerPicturesGroup, "phoneNumberBox", 1860, 1095, 2340, 315, false, QStringLiteral("Enter the telephone number to associate in here"));
+    p.addPictureButton = b.button(p.callerPicturesGroup, "addPictureButton", QStringLiteral("Add a new picture to the above number"), 120, 1515, 4080, 330,
                           QStringLiteral("Click here to add a callers picture to the above number"));
-    p.Command8 = b.button(p.Frame3, "Command8", QStringLiteral("Delete associated picture to above number"), 120, 1905, 4080, 330,
+    p.deletePictureButton = b.button(p.callerPicturesGroup, "deletePictureButton", QStringLiteral("Delete associated picture to above number"), 120, 1905, 4080, 330,
                           QStringLiteral("Click here to delete a picture thats associated to the above number"));
-    p.Frame5 = b.frame(p.Frame3, "Frame5", QString(), 4320, 1020, 1455, 1215);
-    p.Command9 = b.button(p.Frame5, "Command9", QStringLiteral("<"), 150, 420, 540, 420, QStringLiteral("Click here to go back one picture"));
-    p.Command10 = b.button(p.Frame5, "Command10", QStringLiteral(">"), 765, 420, 540, 420, QStringLiteral("Click here to move forward one picture"));
-    p.Label35 = b.label(p.Frame3, "Label35",
+    p.browsePicturesGroup = b.frame(p.callerPicturesGroup, "browsePicturesGroup", QString(), 4320, 1020, 1455, 1215);
+    p.previousPictureButton = b.button(p.browsePicturesGroup, "previousPictureButton", QStringLiteral("<"), 150, 420, 540, 420, QStringLiteral("Click here to go back one picture"));
+    p.nextPictureButton = b.button(p.browsePicturesGroup, "nextPictureButton", QStringLiteral(">"), 765, 420, 540, 420, QStringLiteral("Click here to move forward one picture"));
+    p.browsePicturesLabel = b.label(p.callerPicturesGroup, "browsePicturesLabel",
                         QStringLiteral("Use the < and > buttons to browse through your callers pictures that you have already associated"),
                         120, 2340, 5655, 510, true);
 }
@@ -311,7 +311,7 @@ void buildPictures(Builder& b, QWidget* page, PicturesPage& p)
 void buildAudio(Builder& b, QWidget* page, AudioPage& a)
 {
     a.page = page;
-    a.Frame4 = b.frame(page, "Frame4", QStringLiteral("Location of audio files"), 60, 50, 5955, 2880);
+    a.soundFilesGroup = b.frame(page, "soundFilesGroup", QStringLiteral("Location of audio files"), 60, 50, 5955, 2880);
     struct Row {
         const char* label;
         const char* text;
@@ -321,32 +321,32 @@ void buildAudio(Builder& b, QWidget* page, AudioPage& a)
         QLineEdit** named;
     };
     const Row rows[7] = {
-        {"Label30", "Good morning", "txt_morning", "Command18", "Command11", &a.txt_morning},
-        {"Label31", "Good afternoon", "txt_afternoon", "Command24", "Command12", &a.txt_afternoon},
-        {"Label32", "Good evening", "txt_evening", "Command23", "Command16", &a.txt_evening},
-        {"Label33", "Enter your number", "txt_number", "Command22", "Command15", &a.txt_number},
-        {"Label29", "Trying to connect you", "txt_connect", "Command21", "Command14", &a.txt_connect},
-        {"Label28", "Nobody available message", "txt_nobody", "Command20", "Command13", &a.txt_nobody},
-        {"Label34", "Please leave a message", "txt_leavemessage", "Command19", "Command17", &a.txt_leavemessage},
+        {"morningSoundLabel", "Good morning", "morningSoundBox", "playMorningSoundButton", "changeMorningSoundButton", &a.morningSoundBox},
+        {"afternoonSoundLabel", "Good afternoon", "afternoonSoundBox", "playAfternoonSoundButton", "changeAfternoonSoundButton", &a.afternoonSoundBox},
+        {"eveningSoundLabel", "Good evening", "eveningSoundBox", "playEveningSoundButton", "changeEveningSoundButton", &a.eveningSoundBox},
+        {"enterNumberSoundLabel", "Enter your number", "enterNumberSoundBox", "playEnterNumberSoundButton", "changeEnterNumberSoundButton", &a.enterNumberSoundBox},
+        {"connectingSoundLabel", "Trying to connect you", "connectingSoundBox", "playConnectingSoundButton", "changeConnectingSoundButton", &a.connectingSoundBox},
+        {"nobodyAvailableSoundLabel", "Nobody available message", "nobodyAvailableSoundBox", "playNobodyAvailableSoundButton", "changeNobodyAvailableSoundButton", &a.nobodyAvailableSoundBox},
+        {"leaveMessageSoundLabel", "Please leave a message", "leaveMessageSoundBox", "playLeaveMessageSoundButton", "changeLeaveMessageSoundButton", &a.leaveMessageSoundBox},
     };
     const double tops[7] = {310, 680, 1040, 1410, 1770, 2130, 2490};
     for (int i = 0; i < 7; ++i) {
         const Row& r = rows[i];
         AudioRow& row = a.rows[size_t(i)];
-        row.caption = b.label(a.Frame4, r.label, QLatin1String(r.text), 120, tops[i] + 40, 2010, 255);
-        row.path = b.edit(a.Frame4, r.box, 2160, tops[i], 4455 - 2160, 285, true);
-        row.play = b.button(a.Frame4, r.play, QStringLiteral("Play"), 4500, tops[i], 495, 255,
+        row.captionLabel = b.label(a.soundFilesGroup, r.label, QLatin1String(r.text), 120, tops[i] + 40, 2010, 255);
+        row.pathBox = b.edit(a.soundFilesGroup, r.box, 2160, tops[i], 4455 - 2160, 285, true);
+        row.playButton = b.button(a.soundFilesGroup, r.play, QStringLiteral("Play"), 4500, tops[i], 495, 255,
                             QStringLiteral("Click here to play the selected wave file"));
-        row.change = b.button(a.Frame4, r.change, QStringLiteral("Change"), 5040, tops[i], 735, 255,
+        row.changeButton = b.button(a.soundFilesGroup, r.change, QStringLiteral("Change"), 5040, tops[i], 735, 255,
                               QStringLiteral("Click here to load a new wave file"));
-        *r.named = row.path;
+        *r.named = row.pathBox;
     }
 }
 
 void buildAgent(Builder& b, QWidget* page, AgentPage& a)
 {
     a.page = page;
-    a.Frame8 = b.frame(page, "Frame8", QStringLiteral("MsAgent settings (speaking character)"), 60, 50, 3540, 2940);
+    a.characterSettingsGroup = b.frame(page, "characterSettingsGroup", QStringLiteral("MsAgent settings (speaking character)"), 60, 50, 3540, 2940);
     struct Row {
         QCheckBox** box;
         const char* boxName;
@@ -358,47 +358,47 @@ void buildAgent(Builder& b, QWidget* page, AgentPage& a)
         double height;
     };
     const Row rows[] = {
-        {&a.chk_noagent, "chk_noagent", &a.Label46, "Label46", "Do NOT use the MsAgent character (not character at all)",
+        {&a.noCharacterCheck, "noCharacterCheck", &a.noCharacterLink, "noCharacterLink", "Do NOT use the MsAgent character (not character at all)",
          "Click here to stop the MsAgent character from loading", 300, 480},
-        {&a.chk_balloon, "chk_balloon", &a.Label41, "Label41", "Use a word balloon when speaking",
+        {&a.balloonCheck, "balloonCheck", &a.balloonLink, "balloonLink", "Use a word balloon when speaking",
          "Click here to enable or disable the character word balloon", 840, 255},
-        {&a.chk_effects, "chk_effects", &a.Label45, "Label45", "Enable characters sound effects",
+        {&a.soundEffectsCheck, "soundEffectsCheck", &a.soundEffectsLink, "soundEffectsLink", "Enable characters sound effects",
          "Click here to enable or disable the characters sound effects", 1170, 255},
-        {&a.chk_hide, "chk_hide", &a.Label42, "Label42", "Hide the character when not in use",
+        {&a.hideCharacterCheck, "hideCharacterCheck", &a.hideCharacterLink, "hideCharacterLink", "Hide the character when not in use",
          "Click here to make the character hide or show", 1500, 255},
     };
     for (const Row& r : rows) {
-        *r.box = b.box(a.Frame8, r.boxName, 120, r.top, QLatin1String(r.tip));
-        *r.label = b.label<ClickLabel>(a.Frame8, r.labelName, QLatin1String(r.text), 450, r.top, 3000, r.height, true);
+        *r.box = b.box(a.characterSettingsGroup, r.boxName, 120, r.top, QLatin1String(r.tip));
+        *r.label = b.label<ClickLabel>(a.characterSettingsGroup, r.labelName, QLatin1String(r.text), 450, r.top, 3000, r.height, true);
     }
-    a.Label43 = b.label(a.Frame8, "Label43", QStringLiteral("Speech volume. 1 is quietest and 10 is the loudest"), 120, 1890, 2970, 480, true);
-    a.Command25 = b.button(a.Frame8, "Command25", QStringLiteral("<"), 120, 2430, 360, 315);
-    a.txt_vol = b.edit(a.Frame8, "txt_vol", 525, 2430, 600, 315, true);
-    a.txt_vol->setText(QStringLiteral("10"));
-    a.Command26 = b.button(a.Frame8, "Command26", QStringLiteral(">"), 1170, 2430, 360, 315);
+    a.volumeLabel = b.label(a.characterSettingsGroup, "volumeLabel", QStringLiteral("Speech volume. 1 is quietest and 10 is the loudest"), 120, 1890, 2970, 480, true);
+    a.quieterButton = b.button(a.characterSettingsGroup, "quieterButton", QStringLiteral("<"), 120, 2430, 360, 315);
+    a.volumeBox = b.edit(a.characterSettingsGroup, "volumeBox", 525, 2430, 600, 315, true);
+    a.volumeBox->setText(QStringLiteral("10"));
+    a.louderButton = b.button(a.characterSettingsGroup, "louderButton", QStringLiteral(">"), 1170, 2430, 360, 315);
 
-    a.Frame9 = b.frame(page, "Frame9", QStringLiteral("Load a new character"), 3660, 50, 2385, 2940);
-    a.Label44 = b.label(a.Frame9, "Label44",
+    a.loadCharacterGroup = b.frame(page, "loadCharacterGroup", QStringLiteral("Load a new character"), 3660, 50, 2385, 2940);
+    a.loadCharacterLabel = b.label(a.loadCharacterGroup, "loadCharacterLabel",
                         QStringLiteral("To load a new MsAgent character, highlight the characters name in the right hand window, "
                                        "then click on the 'Load' button below."),
                         120, 270, 2145, 1020, true);
-    a.File1 = b.make<FileListBox>(a.Frame9, "File1", 120, 1320, 2145, 1080);
-    a.File1->setPattern(QStringLiteral("*.acs"));
-    a.File1->setToolTip(QStringLiteral("Select a new character from this list, then click on the Load button"));
-    a.Command27 = b.button(a.Frame9, "Command27", QStringLiteral("Load"), 120, 2475, 2145, 345,
+    a.characterFileList = b.make<FileListBox>(a.loadCharacterGroup, "characterFileList", 120, 1320, 2145, 1080);
+    a.characterFileList->setPattern(QStringLiteral("*.acs"));
+    a.characterFileList->setToolTip(QStringLiteral("Select a new character from this list, then click on the Load button"));
+    a.loadCharacterButton = b.button(a.loadCharacterGroup, "loadCharacterButton", QStringLiteral("Load"), 120, 2475, 2145, 345,
                            QStringLiteral("When you have selected a character from the right hand list, click on the LOAD button"));
 }
 
 void buildDirectory(Builder& b, QWidget* page, DirectoryPage& d)
 {
     d.page = page;
-    d.Frame10 = b.frame(page, "Frame10", QStringLiteral("Telephone directory"), 120, 50, 5895, 2940);
-    d.contacts = b.make<QListWidget>(d.Frame10, "contacts", 120, 600, 5655, 2205);
-    d.contacts->setSortingEnabled(true);
-    d.contacts->setToolTip(QStringLiteral("This is a list of your contacts"));
-    d.Command28 = b.button(d.Frame10, "Command28", QStringLiteral("Add new contact"), 120, 280, 1695, 255,
+    d.directoryGroup = b.frame(page, "directoryGroup", QStringLiteral("Telephone directory"), 120, 50, 5895, 2940);
+    d.contactsList = b.make<QListWidget>(d.directoryGroup, "contactsList", 120, 600, 5655, 2205);
+    d.contactsList->setSortingEnabled(true);
+    d.contactsList->setToolTip(QStringLiteral("This is a list of your contacts"));
+    d.addContactButton = b.button(d.directoryGroup, "addContactButton", QStringLiteral("Add new contact"), 120, 280, 1695, 255,
                            QStringLiteral("Click here to add a new entry to the telephone directory"));
-    d.Command29 = b.button(d.Frame10, "Command29", QStringLiteral("Delete contact"), 1920, 280, 1695, 255,
+    d.deleteContactButton = b.button(d.directoryGroup, "deleteContactButton", QStringLiteral("Delete contact"), 1920, 280, 1695, 255,
                            QStringLiteral("Click here to delete the selected contact"));
 }
 
@@ -432,13 +432,13 @@ void link(ClickLabel* l, const QColor& c)
 void buildAbout(Builder& b, QWidget* page, AboutPage& a)
 {
     a.page = page;
-    a.Label37 = b.label<ClickLabel>(page, "Label37", QStringLiteral("Click here to visit the 'Orvanto' web site"), 120, 240, 5850, 285);
-    link(a.Label37, Qt::red);
-    a.Frame7 = b.frame(page, "Frame7", QStringLiteral("Other great software from Draymoor"), 120, 780, 5895, 2160);
-    a.Label38 = b.label<ClickLabel>(a.Frame7, "Label38", QStringLiteral("Fenwick Clock - an alarm clock for your desktop"), 240, 420, 5415, 285);
-    a.Label39 = b.label<ClickLabel>(a.Frame7, "Label39", QStringLiteral("Tallow Mail - tells you when new e-mail arrives"), 240, 960, 5415, 285);
-    a.Label40 = b.label<ClickLabel>(a.Frame7, "Label40", QStringLiteral("Quill Notes - sticky notes that never get lost"), 240, 1500, 5415, 285);
-    for (ClickLabel* l : {a.Label38, a.Label39, a.Label40})
+    a.websiteLink = b.label<ClickLabel>(page, "websiteLink", QStringLiteral("Click here to visit the 'Orvanto' web site"), 120, 240, 5850, 285);
+    link(a.websiteLink, Qt::red);
+    a.otherProgramsGroup = b.frame(page, "otherProgramsGroup", QStringLiteral("Other great software from Draymoor"), 120, 780, 5895, 2160);
+    a.clockProgramLink = b.label<ClickLabel>(a.otherProgramsGroup, "clockProgramLink", QStringLiteral("Fenwick Clock - an alarm clock for your desktop"), 240, 420, 5415, 285);
+    a.mailProgramLink = b.label<ClickLabel>(a.otherProgramsGroup, "mailProgramLink", QStringLiteral("Tallow Mail - tells you when new e-mail arrives"), 240, 960, 5415, 285);
+    a.notesProgramLink = b.label<ClickLabel>(a.otherProgramsGroup, "notesProgramLink", QStringLiteral("Quill Notes - sticky notes that never get lost"), 240, 1500, 5415, 285);
+    for (ClickLabel* l : {a.clockProgramLink, a.mailProgramLink, a.notesProgramLink})
         link(l, QColor(0, 0, 128));
 }
 
@@ -454,20 +454,20 @@ MainWindowControls buildMainWindowControls(QWidget* form, const Twips& twips, co
     form->setFont(base);
     buildStrip(b, form, c.strip);
 
-    c.SSTab1 = b.make<QTabWidget>(form, "SSTab1", 0, 2640, 7380, 3495);
-    c.SSTab1->setUsesScrollButtons(false);
-    c.SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 3px; }"));
-    buildCalls(b, b.page(c.SSTab1, kTabCaptions[0]), c.calls);
-    buildSettings1(b, b.page(c.SSTab1, kTabCaptions[1]), c.settings1);
-    buildSettings2(b, b.page(c.SSTab1, kTabCaptions[2]), c.settings2);
-    buildPictures(b, b.page(c.SSTab1, kTabCaptions[3]), c.pictures);
-    buildAudio(b, b.page(c.SSTab1, kTabCaptions[4]), c.audio);
-    buildAgent(b, b.page(c.SSTab1, kTabCaptions[5]), c.agent);
-    buildDirectory(b, b.page(c.SSTab1, kTabCaptions[6]), c.directory);
-    buildAbout(b, b.page(c.SSTab1, kTabCaptions[7]), c.about);
+    c.pageTabs = b.make<QTabWidget>(form, "pageTabs", 0, 2640, 7380, 3495);
+    c.pageTabs->setUsesScrollButtons(false);
+    c.pageTabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 3px; }"));
+    buildCalls(b, b.page(c.pageTabs, "callsPage", kTabCaptions[0]), c.calls);
+    buildSettings1(b, b.page(c.pageTabs, "settings1Page", kTabCaptions[1]), c.settings1);
+    buildSettings2(b, b.page(c.pageTabs, "settings2Page", kTabCaptions[2]), c.settings2);
+    buildPictures(b, b.page(c.pageTabs, "picturesPage", kTabCaptions[3]), c.pictures);
+    buildAudio(b, b.page(c.pageTabs, "audioPage", kTabCaptions[4]), c.audio);
+    buildAgent(b, b.page(c.pageTabs, "agentPage", kTabCaptions[5]), c.agent);
+    buildDirectory(b, b.page(c.pageTabs, "directoryPage", kTabCaptions[6]), c.directory);
+    buildAbout(b, b.page(c.pageTabs, "aboutPage", kTabCaptions[7]), c.about);
 
     // Everything on the strip lies in front of the skin picture.
-    c.strip.Image5->lower();
+    c.strip.skinPicture->lower();
     for (QLabel* label : form->findChildren<QLabel*>())
         fitText(label);
     return c;

@@ -9,7 +9,7 @@ namespace shell {
 // tooltip; pictures come from the skin folder of the program folder. No behaviour is connected here.
 MainWindowControls buildMainWindowControls(QWidget* form, const Twips& twips, const QString& programFolder);
 
-// The tab captions of SSTab1, in order.
+// The tab captions of pageTabs, in order.
 inline constexpr const char* kTabCaptions[8] = {"Calls", "Settings 1", "Settings 2", "Pictures",
                                                  "Audio", "Agent", "Directory", "About"};
 

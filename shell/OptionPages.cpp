@@ -25,32 +25,32 @@ OptionPages::OptionPages(MainWindowControls& controls, ShellContext& context, Ch
 
     // A mouse release over the box stores allcalls, and so does every other change of the tick (its
     // caption label, the keyboard), so the box always shows what is stored.
-    QObject::connect(s1.chk_allcalls, &ReleaseCheckBox::mouseReleased, s1.chk_allcalls, [this](Qt::MouseButton) { chk_allcalls_MouseUp(); });
-    QObject::connect(s1.chk_allcalls, &QCheckBox::toggled, s1.chk_allcalls, [this](bool) { chk_allcalls_MouseUp(); });
-    QObject::connect(s1.chk_ansa, &QCheckBox::toggled, s1.chk_ansa, [this](bool on) { chk_ansa_Click(on); });
-    QObject::connect(s1.chk_lww, &QCheckBox::toggled, s1.chk_lww, [this](bool on) { chk_lww_Click(on); });
+    QObject::connect(s1.answerAllCallsCheck, &ReleaseCheckBox::mouseReleased, s1.answerAllCallsCheck, [this](Qt::MouseButton) { onAnswerAllCallsCheckReleased(); });
+    QObject::connect(s1.answerAllCallsCheck, &QCheckBox::toggled, s1.answerAllCallsCheck, [this](bool) { onAnswerAllCallsCheckReleased(); });
+    QObject::connect(s1.answeringMachineCheck, &QCheckBox::toggled, s1.answeringMachineCheck, [this](bool on) { onAnsweringMachineCheckClicked(on); });
+    QObject::connect(s1.startWithSessionCheck, &QCheckBox::toggled, s1.startWithSessionCheck, [this](bool on) { onStartWithSessionCheckClicked(on); });
 
-    connectStore(s2.chk_opt1, settings::keys::answithheld);
-    connectStore(s2.chk_opt2, settings::keys::ansunavailable);
-    connectStore(s2.chk_opt3, settings::keys::noid);
-    connectStore(s2.chk_opt4, settings::keys::ansall);
+    connectStore(s2.interrogateWithheldCheck, settings::keys::answithheld);
+    connectStore(s2.interrogateUnavailableCheck, settings::keys::ansunavailable);
+    connectStore(s2.interrogateNoCallerIdCheck, settings::keys::noid);
+    connectStore(s2.interrogateAllCheck, settings::keys::ansall);
 
-    QObject::connect(s2.Command2, &QPushButton::clicked, s2.Command2, [this] { stepper(m_c.settings2.txt_rings, settings::keys::rings, -1, 1, INT_MAX); });
-    QObject::connect(s2.Command5, &QPushButton::clicked, s2.Command5, [this] { stepper(m_c.settings2.txt_rings, settings::keys::rings, +1, INT_MIN, 100); });
-    QObject::connect(s2.Command3, &QPushButton::clicked, s2.Command3, [this] { stepper(m_c.settings2.txt_transfer, settings::keys::transfer, -1, 1, INT_MAX); });
-    QObject::connect(s2.Command6, &QPushButton::clicked, s2.Command6, [this] { stepper(m_c.settings2.txt_transfer, settings::keys::transfer, +1, INT_MIN, INT_MAX); });
+    QObject::connect(s2.fewerRingsButton, &QPushButton::clicked, s2.fewerRingsButton, [this] { stepper(m_c.settings2.ringsBox, settings::keys::rings, -1, 1, INT_MAX); });
+    QObject::connect(s2.moreRingsButton, &QPushButton::clicked, s2.moreRingsButton, [this] { stepper(m_c.settings2.ringsBox, settings::keys::rings, +1, INT_MIN, 100); });
+    QObject::connect(s2.shorterTransferButton, &QPushButton::clicked, s2.shorterTransferButton, [this] { stepper(m_c.settings2.transferSecondsBox, settings::keys::transfer, -1, 1, INT_MAX); });
+    QObject::connect(s2.longerTransferButton, &QPushButton::clicked, s2.longerTransferButton, [this] { stepper(m_c.settings2.transferSecondsBox, settings::keys::transfer, +1, INT_MIN, INT_MAX); });
 
-    toggleWith(s1.Label3, s1.chk_lww);
-    toggleWith(s1.Label7, s1.chk_allcalls);
-    toggleWith(s2.Label8, s2.chk_opt1);
-    toggleWith(s1.Label9, s1.chk_ansa);
-    toggleWith(s2.Label20, s2.chk_opt2);
-    toggleWith(s2.Label21, s2.chk_opt4);
-    toggleWith(s2.Label22, s2.chk_opt3);
-    toggleWith(ag.Label41, ag.chk_balloon);
-    toggleWith(ag.Label42, ag.chk_hide);
-    toggleWith(ag.Label45, ag.chk_effects);
-    toggleWith(ag.Label46, ag.chk_noagent);
+    toggleWith(s1.startWithSessionLink, s1.startWithSessionCheck);
+    toggleWith(s1.answerAllCallsLink, s1.answerAllCallsCheck);
+    toggleWith(s2.interrogateWithheldLink, s2.interrogateWithheldCheck);
+    toggleWith(s1.answeringMachineLink, s1.answeringMachineCheck);
+    toggleWith(s2.interrogateUnavailableLink, s2.interrogateUnavailableCheck);
+    toggleWith(s2.interrogateAllLink, s2.interrogateAllCheck);
+    toggleWith(s2.interrogateNoCallerIdLink, s2.interrogateNoCallerIdCheck);
+    toggleWith(ag.balloonLink, ag.balloonCheck);
+    toggleWith(ag.hideCharacterLink, ag.hideCharacterCheck);
+    toggleWith(ag.soundEffectsLink, ag.soundEffectsCheck);
+    toggleWith(ag.noCharacterLink, ag.noCharacterCheck);
 }
 
 QString OptionPages::runValue() const { return platform::Files::join(m_ctx.programFolder, m_ctx.executableName); }
@@ -77,25 +77,25 @@ void OptionPages::connectStore(QCheckBox* box, const settings::keys::Key& key)
     QObject::connect(box, &QCheckBox::toggled, box, [this, key](bool on) { m_ctx.store.set(key, on ? kTrue : kFalse); });
 }
 
-void OptionPages::chk_allcalls_MouseUp()
+void OptionPages::onAnswerAllCallsCheckReleased()
 {
-    m_ctx.store.set(settings::keys::allcalls, m_c.settings1.chk_allcalls->isChecked() ? kTrue : kFalse);
+    m_ctx.store.set(settings::keys::allcalls, m_c.settings1.answerAllCallsCheck->isChecked() ? kTrue : kFalse);
 }
 
-void OptionPages::chk_ansa_Click(bool ticked)
+void OptionPages::onAnsweringMachineCheckClicked(bool ticked)
 {
     if (!ticked) {
         m_ctx.store.set(settings::keys::ansa, kFalse);
         return;
     }
     m_ctx.store.set(settings::keys::ansa, kTrue);
-    if (!m_c.settings1.chk_allcalls->isChecked()) {
-        m_c.settings1.chk_allcalls->setChecked(true);
+    if (!m_c.settings1.answerAllCallsCheck->isChecked()) {
+        m_c.settings1.answerAllCallsCheck->setChecked(true);
         m_ctx.store.set(settings::keys::allcalls, kTrue);
     }
 }
 
-void OptionPages::chk_lww_Click(bool ticked)
+void OptionPages::onStartWithSessionCheckClicked(bool ticked)
 {
     m_ctx.systemUtilities.writeRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(), kRunValueName,
                                 ticked ? runValue() : QString());

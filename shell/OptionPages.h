@@ -22,9 +22,9 @@ public:
 
 private:
     void connectStore(QCheckBox* box, const settings::keys::Key& key);
-    void chk_allcalls_MouseUp();
-    void chk_ansa_Click(bool ticked);
-    void chk_lww_Click(bool ticked);
+    void onAnswerAllCallsCheckReleased();
+    void onAnsweringMachineCheckClicked(bool ticked);
+    void onStartWithSessionCheckClicked(bool ticked);
     void stepper(QLineEdit* box, const settings::keys::Key& key, int step, int above, int below);
     void toggleWith(ClickLabel* label, QCheckBox* box);
 

@@ -18,7 +18,7 @@ public:
     virtual QString deviceName(int /*index*/) { return {}; }
     virtual void setTranslatePhoneNumber(bool /*on*/) {}
     virtual void setCallerIdMaskNumber(const QString& /*mask*/) {}
-    // START: run by a click of the hidden button Command1 (the main window connects the two).
+    // START: run by a click of the hidden button startButton (the main window connects the two).
     virtual void start() {}
     // DeviceActive = False at exit.
     virtual void close() {}
@@ -43,7 +43,7 @@ public:
     // Puts right what an earlier run left of the new messages (a recording left open, a gap).
     virtual void tidyMessages() {}
     virtual void checkMessages() {}
-    // Fills txt_reccalls from calls.txt (start-up clears the box first).
+    // Fills recentCallsBox from calls.txt (start-up clears the box first).
     virtual void fillCallsList() {}
     virtual void loadContacts() {}
 };
@@ -80,7 +80,7 @@ class UpdatePort {
 public:
     virtual ~UpdatePort() = default;
     virtual bool downloading() { return false; }
-    // Run by every tick of Timer_hide, after the hidden state has been applied.
+    // Run by every tick of hideTimer, after the hidden state has been applied.
     virtual void checkForUpdate() {}
 };
 

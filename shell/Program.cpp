@@ -39,8 +39,8 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     const AgentPage& ag = c.agent;
     character::CharacterSubsystem::Deps characterDeps{
         context.clock, context.store, context.systemUtilities, context.dialogs, window,
-        character::AgentTabControls{ag.chk_noagent, ag.chk_balloon, ag.chk_effects, ag.chk_hide, ag.txt_vol,
-                                    ag.Command25, ag.Command26, ag.File1, ag.Command27},
+        character::AgentTabControls{ag.noCharacterCheck, ag.balloonCheck, ag.soundEffectsCheck, ag.hideCharacterCheck, ag.volumeBox,
+                                    ag.quieterButton, ag.louderButton, ag.characterFileList, ag.loadCharacterButton},
         context.programFolder, [window] { window->unload(); }, makeAgent ? makeAgent() : nullptr};
     m_character = std::make_unique<character::CharacterSubsystem>(std::move(characterDeps));
     m_characterPort.bind(*m_character);
@@ -73,10 +73,10 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     hooks.checkMessages = [this] { m_records->checkMessages(); };
     hooks.closePopup = [this] { m_records->closePopup(); };
 
-    const calls::StatusLamps lamps{c.strip.l1, c.strip.l2, c.strip.l3, c.strip.l4, c.strip.l5, c.strip.Label19};
+    const calls::StatusLamps lamps{c.strip.monitoringLamp, c.strip.recordingLamp, c.strip.playingLamp, c.strip.keypressLamp, c.strip.modemActivityLamp, c.strip.resetNewCallsLink};
     m_calls = std::make_unique<calls::CallHandling>(
         calls::CallHandling::Deps{m_controls, m_sayer, context.store, context.systemUtilities, context.dialogs, context.clock},
-        c.settings1.ComboDevice, lamps, hooks);
+        c.settings1.lineDeviceCombo, lamps, hooks);
     m_linePort.bind(m_calls->lineSetup());
     m_callPort.bind(*m_calls);
 
@@ -95,8 +95,8 @@ Program::Program(ShellContext context, std::vector<platform::line::LineProvider*
     roadHooks.showCharacter = [this] { m_character->showCharacter(); };
     roadHooks.showAndAlert = [this] { m_character->showAndAlert(); };
     roadHooks.shake = [window] { window->shake(); };
-    roadHooks.selectCallsTab = [tabs = c.SSTab1] { tabs->setCurrentIndex(0); };
-    roadHooks.lightKeyLamp = [lamp = c.strip.l4, caption = c.strip.Label6] {
+    roadHooks.selectCallsTab = [tabs = c.pageTabs] { tabs->setCurrentIndex(0); };
+    roadHooks.lightKeyLamp = [lamp = c.strip.keypressLamp, caption = c.strip.keypressLabel] {
         lamp->show();
         caption->show();
     };

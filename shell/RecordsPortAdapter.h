@@ -38,7 +38,7 @@ private:
 
 // The widgets of the main window that the records drive.
 records::RecordsWidgets recordsWidgets(const MainWindowControls& c);
-// The strip's action labels: Label10 and Label18 play messages, Label19 resets the new-calls counter.
+// The strip's action labels: playNewMessagesLink and playOldMessagesLink play messages, resetNewCallsLink resets the new-calls counter.
 void connectRecordsLabels(const StripControls& strip, records::Records& records);
 
 } // namespace shell

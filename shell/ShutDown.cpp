@@ -16,9 +16,9 @@ bool ShutDown::run(bool mayRefuse)
     m_ports.call->standby();
     m_ports.tray->unload();
     // The next start uses the position from before expanding moved the window up.
-    if (m_w.movedup())
+    if (m_w.movedUp())
         m_ctx.store.write(QLatin1String(settings::keys::kAppPosition), QLatin1String(settings::keys::kData), QLatin1String(settings::keys::frmy.name),
-                          decimalText(m_w.topbeforemove()));
+                          decimalText(m_w.topBeforeMove()));
     m_w.setCursor(Qt::WaitCursor);
     m_ports.line->close();
     if (m_ctx.endProcess)

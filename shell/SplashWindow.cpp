@@ -16,7 +16,7 @@ SplashWindow::SplashWindow(platform::Clock& clock, SingleInstance& instance, con
       m_instance(instance),
       m_showMain(std::move(showMain)),
       m_endProcess(std::move(endProcess)),
-      m_timer1(clock)
+      m_splashTimer(clock)
 {
     setObjectName(QStringLiteral("SplashWindow"));
     setWindowTitle(QStringLiteral("Orvanto"));
@@ -27,40 +27,40 @@ SplashWindow::SplashWindow(platform::Clock& clock, SingleInstance& instance, con
     p.setColor(QPalette::Window, QColor(16, 32, 56));
     setPalette(p);
 
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_splashPicture = new QLabel(this);
+    m_splashPicture->setObjectName(QStringLiteral("splashPicture"));
     const auto file = platform::Files::findExisting(platform::Files::join(programFolder, QStringLiteral("skin/splash.png")));
     QPixmap pix;
     if (file && pix.load(*file))
-        m_picture->setPixmap(pix);
+        m_splashPicture->setPixmap(pix);
     // The 234 x 194 picture is centred on the client area.
-    m_picture->setGeometry((width() - 234) / 2, (height() - 194) / 2, 234, 194);
+    m_splashPicture->setGeometry((width() - 234) / 2, (height() - 194) / 2, 234, 194);
 
-    m_labVersion = new QLabel(this);
-    m_labVersion->setObjectName(QStringLiteral("lab_version"));
-    m_labVersion->setTextFormat(Qt::PlainText);
-    m_labVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_labVersion->setGeometry(tw.px(120), height() - tw.px(400), width() - tw.px(240), tw.px(285));
-    QPalette lp = m_labVersion->palette();
+    m_versionLabel = new QLabel(this);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    m_versionLabel->setTextFormat(Qt::PlainText);
+    m_versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_versionLabel->setGeometry(tw.px(120), height() - tw.px(400), width() - tw.px(240), tw.px(285));
+    QPalette lp = m_versionLabel->palette();
     lp.setColor(QPalette::WindowText, Qt::white);
-    m_labVersion->setPalette(lp);
+    m_versionLabel->setPalette(lp);
 
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
 
-    m_timer1.setInterval(kTimer1Ms);
-    m_timer1.setOnTick([this] { Timer1_Timer(); });
+    m_splashTimer.setInterval(kSplashTimerMs);
+    m_splashTimer.setOnTick([this] { onSplashTimerFired(); });
 }
 
-void SplashWindow::Form_Load()
+void SplashWindow::onWindowLoaded()
 {
-    m_labVersion->setText(QStringLiteral("Version ") + versionText());
-    m_timer1.setEnabled(true);
+    m_versionLabel->setText(QStringLiteral("Version ") + versionText());
+    m_splashTimer.setEnabled(true);
 }
 
-void SplashWindow::Timer1_Timer()
+void SplashWindow::onSplashTimerFired()
 {
-    m_timer1.setEnabled(false); // acts once
+    m_splashTimer.setEnabled(false); // acts once
     if (!m_instance.acquire()) {
         // Another instance runs: it is neither told nor brought forward.
         if (m_endProcess)

@@ -18,25 +18,25 @@ class SingleInstance;
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTimer1Ms = 2000;
+    static constexpr int kSplashTimerMs = 2000;
 
     // showMain loads and shows the main window; endProcess ends this process at once.
     SplashWindow(platform::Clock& clock, SingleInstance& instance, const QString& programFolder, std::function<void()> showMain,
                std::function<void()> endProcess, QWidget* parent = nullptr);
 
-    void Form_Load();
-    void Timer1_Timer();
+    void onWindowLoaded();
+    void onSplashTimerFired();
 
-    QLabel* lab_version() const { return m_labVersion; }
-    platform::Timer& timer1() { return m_timer1; }
+    QLabel* versionLabel() const { return m_versionLabel; }
+    platform::Timer& splashTimer() { return m_splashTimer; }
 
 private:
     SingleInstance& m_instance;
     std::function<void()> m_showMain;
     std::function<void()> m_endProcess;
-    platform::Timer m_timer1;
-    QLabel* m_picture = nullptr;
-    QLabel* m_labVersion = nullptr;
+    platform::Timer m_splashTimer;
+    QLabel* m_splashPicture = nullptr;
+    QLabel* m_versionLabel = nullptr;
 };
 
 } // namespace shell

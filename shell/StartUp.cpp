@@ -47,37 +47,37 @@ void StartUp::run()
     m_ports.call->setCallLogged(false);
     m_ports.line->setTranslatePhoneNumber(true); // 4
     m_ports.line->setCallerIdMaskNumber(QStringLiteral(";0;*"));
-    c.SSTab1->setCurrentIndex(0); // 5
+    c.pageTabs->setCurrentIndex(0); // 5
     firstRunOrLine(); // 6
     m_ports.character->setGestureCount(1); // 7
     restoreOptions(); // 8, 9
     m_ports.call->setCallAbandoned(true); // 10
     m_ports.records->tidyMessages();
     m_ports.records->checkMessages(); // 11
-    c.calls.txt_reccalls->clear(); // 12
+    c.calls.recentCallsBox->clear(); // 12
     m_ports.records->fillCallsList();
     m_ports.call->setNewCallCount(0); // 13
     m_ports.records->loadContacts(); // 14
 
     AgentPage& ag = c.agent; // 15
-    tickWhen(ag.chk_noagent, store.isTrue(settings::keys::noagent));
-    tickWhen(ag.chk_hide, store.isTrue(settings::keys::charhide));
-    tickWhen(ag.chk_balloon, store.isTrue(settings::keys::balloon));
-    ag.txt_vol->setText(store.get(settings::keys::vol)); // 16
+    tickWhen(ag.noCharacterCheck, store.isTrue(settings::keys::noagent));
+    tickWhen(ag.hideCharacterCheck, store.isTrue(settings::keys::charhide));
+    tickWhen(ag.balloonCheck, store.isTrue(settings::keys::balloon));
+    ag.volumeBox->setText(store.get(settings::keys::vol)); // 16
 
     Settings2Page& s2 = c.settings2; // 17
-    tickWhen(s2.chk_opt1, store.isTrue(settings::keys::answithheld));
-    tickWhen(s2.chk_opt2, store.isTrue(settings::keys::ansunavailable));
-    tickWhen(s2.chk_opt3, store.isTrue(settings::keys::noid));
-    tickWhen(s2.chk_opt4, store.isTrue(settings::keys::ansall));
-    s2.txt_transfer->setText(store.get(settings::keys::transfer)); // 18
+    tickWhen(s2.interrogateWithheldCheck, store.isTrue(settings::keys::answithheld));
+    tickWhen(s2.interrogateUnavailableCheck, store.isTrue(settings::keys::ansunavailable));
+    tickWhen(s2.interrogateNoCallerIdCheck, store.isTrue(settings::keys::noid));
+    tickWhen(s2.interrogateAllCheck, store.isTrue(settings::keys::ansall));
+    s2.transferSecondsBox->setText(store.get(settings::keys::transfer)); // 18
 
     for (size_t i = 0; i < settings::keys::kAudioKeys.size(); ++i) // 19
-        c.audio.rows[i].path->setText(store.getAudio(settings::keys::kAudioKeys[i], m_ctx.programFolder));
+        c.audio.rows[i].pathBox->setText(store.getAudio(settings::keys::kAudioKeys[i], m_ctx.programFolder));
 
     m_ports.character->startupCharacterStep(); // 20
     // 21: whether or not a character was loaded.
-    ag.File1->setPath(m_ctx.systemUtilities.systemFolder() + QStringLiteral("/msagent/chars"));
+    ag.characterFileList->setPath(m_ctx.systemUtilities.systemFolder() + QStringLiteral("/msagent/chars"));
     m_ports.sayer->say(QStringLiteral("Welcome to Orvanto!")); // 22
     trayIcon(); // 23, 24
 }
@@ -104,7 +104,7 @@ void StartUp::windowPosition()
 void StartUp::deviceList()
 {
     LinePort& line = *m_ports.line;
-    QComboBox* box = m_w.controls().settings1.ComboDevice;
+    QComboBox* box = m_w.controls().settings1.lineDeviceCombo;
     line.setDeviceId(0);
     const int count = line.deviceCount();
     const QString text = box->currentText();
@@ -125,7 +125,7 @@ void StartUp::firstRunOrLine()
     const QString storedName = m_ctx.store.get(settings::keys::modemname);
     bool lineGone = false;
     if (!modem.isEmpty() && !storedName.isEmpty()) {
-        QComboBox* box = c.settings1.ComboDevice;
+        QComboBox* box = c.settings1.lineDeviceCombo;
         const bool sameLine = id && std::fabs(*id) < 2147483647.0 && box->itemText(int(std::lround(*id))) == storedName;
         if (!sameLine) {
             const int found = box->findText(storedName, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -134,7 +134,7 @@ void StartUp::firstRunOrLine()
         }
     }
     if (modem.isEmpty() || lineGone) {
-        c.SSTab1->setCurrentIndex(1);
+        c.pageTabs->setCurrentIndex(1);
         m_ports.sayer->say(QStringLiteral("You need to set up Orvanto for the first time!"));
         m_ctx.dialogs.messageBox(QStringLiteral("Before you can use this software, you need to select your modem from the modems "
                                                 "list in the window that will appear. When you have done this, you are ready to "
@@ -144,8 +144,8 @@ void StartUp::firstRunOrLine()
     }
     if (id && std::fabs(*id) < 2147483647.0)
         m_ports.line->setDeviceId(int(std::lround(*id)));
-    c.settings1.ComboDevice->setEditText(m_ctx.store.get(settings::keys::modemname));
-    c.settings1.Command1->click(); // START
+    c.settings1.lineDeviceCombo->setEditText(m_ctx.store.get(settings::keys::modemname));
+    c.settings1.startButton->click(); // START
     m_w.shrink();
 }
 
@@ -153,14 +153,14 @@ void StartUp::restoreOptions()
 {
     settings::SettingsStore& store = m_ctx.store;
     Settings1Page& s1 = m_w.controls().settings1;
-    tickWhen(s1.chk_allcalls, store.isTrue(settings::keys::allcalls)); // 8
-    m_w.controls().settings2.txt_rings->setText(store.get(settings::keys::rings));
-    tickWhen(s1.chk_ansa, store.isTrue(settings::keys::ansa));
+    tickWhen(s1.answerAllCallsCheck, store.isTrue(settings::keys::allcalls)); // 8
+    m_w.controls().settings2.ringsBox->setText(store.get(settings::keys::rings));
+    tickWhen(s1.answeringMachineCheck, store.isTrue(settings::keys::ansa));
 
     // 9: on when the Run value names the program's executable anywhere, in any case.
     const QString run = m_ctx.systemUtilities.readRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(),
                                                     QStringLiteral("Orvanto"), QString());
-    tickWhen(s1.chk_lww, !m_ctx.executableName.isEmpty() && run.toLower().contains(m_ctx.executableName.toLower()));
+    tickWhen(s1.startWithSessionCheck, !m_ctx.executableName.isEmpty() && run.toLower().contains(m_ctx.executableName.toLower()));
 }
 
 void StartUp::trayIcon()
@@ -171,7 +171,7 @@ void StartUp::trayIcon()
         tray.addMenuItem(QLatin1String(item.caption), QLatin1String(item.key), item.isDefault);
     tray.setToolTip(QStringLiteral("Orvanto, version ") + versionText());
     // settrayicon
-    const QPixmap icon = m_w.controls().strip.imgicon->pixmap();
+    const QPixmap icon = m_w.controls().strip.iconPicture->pixmap();
     tray.setIcon(icon);
 }
 

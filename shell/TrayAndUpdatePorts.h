@@ -19,16 +19,16 @@ public:
     void bind(MainWindow& window)
     {
         auto button = [](qint32 b) { return b == 2 ? Qt::RightButton : Qt::LeftButton; };
-        m_tray.MenuClick = [&window](qint32 index, const QString& key) { window.m_frmSysTray_MenuClick(index, key); };
-        m_tray.SysTrayDoubleClick = [&window, button](qint32 b) { window.m_frmSysTray_SysTrayDoubleClick(button(b)); };
-        m_tray.SysTrayMouseDown = [&window, button](qint32 b) { window.m_frmSysTray_SysTrayMouseDown(button(b)); };
+        m_tray.onMenuClicked = [&window](qint32 index, const QString& key) { window.onTrayMenuClicked(index, key); };
+        m_tray.onIconDoubleClicked = [&window, button](qint32 b) { window.onTrayDoubleClicked(button(b)); };
+        m_tray.onIconMousePressed = [&window, button](qint32 b) { window.onTrayMousePressed(button(b)); };
     }
-    void create() override { m_tray.Form_Load(); }
-    void addMenuItem(const QString& caption, const QString& key, bool isDefault) override { m_tray.AddMenuItem(caption, key, isDefault); }
+    void create() override { m_tray.addIcon(); }
+    void addMenuItem(const QString& caption, const QString& key, bool isDefault) override { m_tray.addMenuItem(caption, key, isDefault); }
     void setToolTip(const QString& text) override { m_tray.setToolTip(text); }
     void setIcon(const QPixmap& icon) override { m_tray.setIconHandle(m_shell.iconHandle(icon)); }
-    void showMenu() override { m_tray.ShowMenu(); }
-    void unload() override { m_tray.Form_Unload(); }
+    void showMenu() override { m_tray.showMenu(); }
+    void unload() override { m_tray.removeIcon(); }
     bool areaAvailable() override { return m_shell.areaAvailable(); }
     tray::TrayIcon& component() { return m_tray; }
 
@@ -48,11 +48,11 @@ public:
             if (label)
                 QObject::connect(label, &ClickLabel::clicked, label, [u, address] { u->openWebPage(address); });
         };
-        link(about.Label37, u->homePageUrl());
+        link(about.websiteLink, u->homePageUrl());
         const QString host = u->homePageUrl().section(QLatin1Char('/'), 0, -2);
-        link(about.Label38, host + QStringLiteral("/fenwickclock.htm"));
-        link(about.Label39, host + QStringLiteral("/tallowmail.htm"));
-        link(about.Label40, host + QStringLiteral("/quillnotes.htm"));
+        link(about.clockProgramLink, host + QStringLiteral("/fenwickclock.htm"));
+        link(about.mailProgramLink, host + QStringLiteral("/tallowmail.htm"));
+        link(about.notesProgramLink, host + QStringLiteral("/quillnotes.htm"));
     }
     bool downloading() override { return m_update && m_update->downloading(); }
     void checkForUpdate() override

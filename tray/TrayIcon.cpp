@@ -19,40 +19,40 @@ TrayIcon::TrayIcon(TrayShell& shell) : m_shell(shell) {}
 TrayIcon::~TrayIcon()
 {
     if (m_loaded)
-        Form_Unload();
+        removeIcon();
 }
 
-void TrayIcon::Form_Load()
+void TrayIcon::addIcon()
 {
     if (m_loaded)
         return;
-    m_hWnd = m_shell.createWindow(QLatin1String(kCaption), [this](quint32 message, double x) {
+    m_window = m_shell.createWindow(QLatin1String(kCaption), [this](quint32 message, double x) {
         if (message == WM_MOUSEMOVE)
-            Form_MouseMove(x);
+            onIconMessage(x);
     });
-    m_IconData.hWnd = m_hWnd;
-    m_IconData.uID = m_shell.windowIcon(m_hWnd);
-    m_IconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_IconData.uCallbackMessage = WM_MOUSEMOVE;
-    m_IconData.hIcon = m_IconData.uID;
+    m_iconData.hWnd = m_window;
+    m_iconData.uID = m_shell.windowIcon(m_window);
+    m_iconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_iconData.uCallbackMessage = WM_MOUSEMOVE;
+    m_iconData.hIcon = m_iconData.uID;
     storeTip(QStringLiteral("Orvanto") + QChar(0));
-    m_IconData.cbSize = kRecordSize;
+    m_iconData.cbSize = kRecordSize;
     m_loaded = true;
     notify(NIM_ADD);
 }
 
-void TrayIcon::Form_Unload()
+void TrayIcon::removeIcon()
 {
     if (!m_loaded)
         return;
     notify(NIM_DELETE);
-    m_shell.destroyWindow(m_hWnd);
+    m_shell.destroyWindow(m_window);
     m_loaded = false;
 }
 
 void TrayIcon::notify(quint32 message)
 {
-    m_shell.Shell_NotifyIconA(message, m_IconData.toBytes()); // the result is never looked at
+    m_shell.Shell_NotifyIconA(message, m_iconData.toBytes()); // the result is never looked at
 }
 
 void TrayIcon::storeTip(const QString& textWithNul)
@@ -60,10 +60,10 @@ void TrayIcon::storeTip(const QString& textWithNul)
     m_tip = tipField(textWithNul);
     // The system's ANSI code page: what it cannot hold becomes "?".
     const QByteArray ansi = m_tip.toLatin1();
-    std::memcpy(m_IconData.szTip.data(), ansi.constData(), kTipSize);
+    std::memcpy(m_iconData.szTip.data(), ansi.constData(), kTipSize);
 }
 
-QString TrayIcon::ToolTip() const
+QString TrayIcon::toolTip() const
 {
     const qsizetype nul = m_tip.indexOf(QChar(0));
     return nul < 0 ? m_tip : m_tip.left(nul);
@@ -75,24 +75,24 @@ void TrayIcon::setToolTip(const QString& text)
     if (m_tip == withNul)
         return;
     storeTip(withNul);
-    m_IconData.uFlags = NIF_TIP;
+    m_iconData.uFlags = NIF_TIP;
     notify(NIM_MODIFY);
 }
 
 void TrayIcon::setIconHandle(quint32 handle)
 {
-    if (handle == m_IconData.hIcon)
+    if (handle == m_iconData.hIcon)
         return;
-    m_IconData.hIcon = handle;
-    m_IconData.uFlags = NIF_ICON;
+    m_iconData.hIcon = handle;
+    m_iconData.uFlags = NIF_ICON;
     notify(NIM_MODIFY);
 }
 
-qint32 TrayIcon::AddMenuItem(const QString& caption, const QString& key, bool isDefault)
+qint32 TrayIcon::addMenuItem(const QString& caption, const QString& key, bool isDefault)
 {
     qint32 index = 0;
-    if (!m_MenuItemsExist) {
-        m_MenuItemsExist = true;
+    if (!m_menuItemsExist) {
+        m_menuItemsExist = true;
     } else {
         index = qint32(m_items.size());
         m_items.push_back(MenuItem{});
@@ -102,19 +102,19 @@ qint32 TrayIcon::AddMenuItem(const QString& caption, const QString& key, bool is
     item.tag = key;
     item.caption = caption;
     if (isDefault)
-        m_DefaultIndex = index;
+        m_defaultIndex = index;
     return index;
 }
 
-void TrayIcon::EnableMenuItem(qint32 index, bool enabled)
+void TrayIcon::enableMenuItem(qint32 index, bool enabled)
 {
-    if (IsValidIndex(index))
+    if (isValidIndex(index))
         m_items[size_t(index)].enabled = enabled;
 }
 
-qint32 TrayIcon::RemoveMenuItem(qint32 index)
+qint32 TrayIcon::removeMenuItem(qint32 index)
 {
-    if (!IsValidIndex(index))
+    if (!isValidIndex(index))
         return 0;
     if (index == 0) {
         m_items[0].caption.clear();
@@ -128,23 +128,23 @@ qint32 TrayIcon::RemoveMenuItem(qint32 index)
     return 0;
 }
 
-void TrayIcon::setDefaultMenuIndex(qint32 index) { m_DefaultIndex = IsValidIndex(index) ? index : 0; }
+void TrayIcon::setDefaultMenuIndex(qint32 index) { m_defaultIndex = isValidIndex(index) ? index : 0; }
 
-void TrayIcon::ShowMenu()
+void TrayIcon::showMenu()
 {
     std::vector<MenuEntry> entries;
     entries.reserve(m_items.size());
     for (const MenuItem& item : m_items)
         entries.push_back(MenuEntry{item.caption, item.visible, item.enabled});
-    const int chosen = m_shell.trackPopupMenu(entries, m_DefaultIndex >= 0 ? m_DefaultIndex : -1);
+    const int chosen = m_shell.trackPopupMenu(entries, m_defaultIndex >= 0 ? m_defaultIndex : -1);
     // The menu ran its own loop: the items may have changed meanwhile.
-    if (chosen >= 0 && IsValidIndex(chosen) && MenuClick) {
+    if (chosen >= 0 && isValidIndex(chosen) && onMenuClicked) {
         const QString key = m_items[size_t(chosen)].tag;
-        MenuClick(chosen, key);
+        onMenuClicked(chosen, key);
     }
 }
 
-void TrayIcon::Form_MouseMove(double x)
+void TrayIcon::onIconMessage(double x)
 {
     auto raise = [](const std::function<void(qint32)>& event, qint32 button) {
         if (event)
@@ -153,20 +153,20 @@ void TrayIcon::Form_MouseMove(double x)
     for (const int factor : {15, 12}) {
         auto is = [&](quint32 message) { return x == double(message) * factor; };
         if (is(WM_MOUSEMOVE)) {
-            if (SysTrayMouseMove)
-                SysTrayMouseMove();
+            if (onIconMouseMoved)
+                onIconMouseMoved();
         } else if (is(WM_LBUTTONDOWN)) {
-            raise(SysTrayMouseDown, 1);
+            raise(onIconMousePressed, 1);
         } else if (is(WM_LBUTTONUP)) {
-            raise(SysTrayMouseUp, 1);
+            raise(onIconMouseReleased, 1);
         } else if (is(WM_LBUTTONDBLCLK)) {
-            raise(SysTrayDoubleClick, 1);
+            raise(onIconDoubleClicked, 1);
         } else if (is(WM_RBUTTONDOWN)) {
-            raise(SysTrayMouseDown, 2);
+            raise(onIconMousePressed, 2);
         } else if (is(WM_RBUTTONUP)) {
-            raise(SysTrayMouseUp, 2);
+            raise(onIconMouseReleased, 2);
         } else if (is(WM_RBUTTONDBLCLK)) {
-            raise(SysTrayDoubleClick, 2);
+            raise(onIconDoubleClicked, 2);
         } else {
             continue;
         }

@@ -25,48 +25,48 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // The window's load (adds the icon) and unload (removes it; never refused).
-    void Form_Load();
-    void Form_Unload();
+    // Adds the icon with its hidden window, and removes both again (never refused).
+    void addIcon();
+    void removeIcon();
 
-    QString ToolTip() const;
+    QString toolTip() const;
     void setToolTip(const QString& text);
-    quint32 IconHandle() const { return m_IconData.hIcon; }
+    quint32 iconHandle() const { return m_iconData.hIcon; }
     void setIconHandle(quint32 handle);
-    qint32 AddMenuItem(const QString& caption, const QString& key, bool isDefault);
-    void EnableMenuItem(qint32 index, bool enabled);
-    qint32 RemoveMenuItem(qint32 index);
-    qint32 DefaultMenuIndex() const { return m_DefaultIndex; }
+    qint32 addMenuItem(const QString& caption, const QString& key, bool isDefault);
+    void enableMenuItem(qint32 index, bool enabled);
+    qint32 removeMenuItem(qint32 index);
+    qint32 defaultMenuIndex() const { return m_defaultIndex; }
     void setDefaultMenuIndex(qint32 index);
-    void ShowMenu();
+    void showMenu();
 
     // Events; the button is 1 for the left and 2 for the right one.
-    std::function<void(qint32 button)> SysTrayMouseDown;
-    std::function<void(qint32 button)> SysTrayMouseUp;
-    std::function<void()> SysTrayMouseMove;
-    std::function<void(qint32 button)> SysTrayDoubleClick;
-    std::function<void(qint32 index, const QString& key)> MenuClick;
+    std::function<void(qint32 button)> onIconMousePressed;
+    std::function<void(qint32 button)> onIconMouseReleased;
+    std::function<void()> onIconMouseMoved;
+    std::function<void(qint32 button)> onIconDoubleClicked;
+    std::function<void(qint32 index, const QString& key)> onMenuClicked;
 
     // The hidden window's mouse-move handler: x carries the icon's mouse message in twips.
-    void Form_MouseMove(double xTwips);
+    void onIconMessage(double xTwips);
 
-    const std::vector<MenuItem>& mnuSysTray() const { return m_items; }
-    const platform::tray::NotifyIconData& iconData() const { return m_IconData; }
+    const std::vector<MenuItem>& menuItems() const { return m_items; }
+    const platform::tray::NotifyIconData& iconData() const { return m_iconData; }
 
     static constexpr const char* kCaption = "Sys Tray Interface";
 
 private:
-    bool IsValidIndex(qint32 index) const { return index >= 0 && index < qint32(m_items.size()); }
+    bool isValidIndex(qint32 index) const { return index >= 0 && index < qint32(m_items.size()); }
     void notify(quint32 message);
     void storeTip(const QString& field);
 
     platform::tray::TrayShell& m_shell;
-    platform::tray::NotifyIconData m_IconData;
+    platform::tray::NotifyIconData m_iconData;
     QString m_tip; // always 64 characters
-    bool m_MenuItemsExist = false;
-    qint32 m_DefaultIndex = 0;
+    bool m_menuItemsExist = false;
+    qint32 m_defaultIndex = 0;
     std::vector<MenuItem> m_items{MenuItem{}};
-    quint32 m_hWnd = 0;
+    quint32 m_window = 0;
     bool m_loaded = false;
 };
 

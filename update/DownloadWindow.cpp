@@ -11,7 +11,7 @@ const QString kInfo = QStringLiteral("Please wait whilst I download the latest u
 }
 
 DownloadWindow::DownloadWindow(platform::Clock& clock, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_elapsed(clock), m_flash(clock)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_elapsedTimer(clock), m_flashTimer(clock)
 {
     setObjectName(QStringLiteral("DownloadWindow"));
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->logicalDotsPerInchX() > 0)
@@ -19,51 +19,51 @@ DownloadWindow::DownloadWindow(platform::Clock& clock, QWidget* parent)
     auto px = [this](double twips) { return int(twips / m_twipsPerPixel + 0.5); };
     setFixedSize(px(5040), px(660));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_labInfo = new QLabel(this);
-    m_labInfo->setObjectName(QStringLiteral("lab_info"));
-    m_labInfo->setTextFormat(Qt::PlainText);
-    m_labInfo->setWordWrap(true);
-    m_labInfo->setGeometry(px(120), px(90), px(4815), px(495));
+    m_infoLabel = new QLabel(this);
+    m_infoLabel->setObjectName(QStringLiteral("infoLabel"));
+    m_infoLabel->setTextFormat(Qt::PlainText);
+    m_infoLabel->setWordWrap(true);
+    m_infoLabel->setGeometry(px(120), px(90), px(4815), px(495));
     QFont font(QStringLiteral("Times New Roman"));
     font.setPointSize(8);
-    m_labInfo->setFont(font);
-    m_elapsed.setOnTick([this] { elapsed_Timer(); });
-    m_flash.setOnTick([this] { flash_Timer(); });
+    m_infoLabel->setFont(font);
+    m_elapsedTimer.setOnTick([this] { onElapsedTimerFired(); });
+    m_flashTimer.setOnTick([this] { onFlashTimerFired(); });
 }
 
-void DownloadWindow::Form_Load()
+void DownloadWindow::onWindowLoaded()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_minutes = 0;
-    m_labInfo->setText(kInfo + QStringLiteral("0 Minutes"));
-    m_elapsed.setInterval(60000);
-    m_elapsed.setEnabled(true);
-    m_flash.setInterval(500);
-    m_flash.setEnabled(true);
+    m_infoLabel->setText(kInfo + QStringLiteral("0 Minutes"));
+    m_elapsedTimer.setInterval(60000);
+    m_elapsedTimer.setEnabled(true);
+    m_flashTimer.setInterval(500);
+    m_flashTimer.setEnabled(true);
 }
 
-void DownloadWindow::elapsed_Timer()
+void DownloadWindow::onElapsedTimerFired()
 {
     if (m_minutes < 32767)
         ++m_minutes;
 }
 
-void DownloadWindow::flash_Timer()
+void DownloadWindow::onFlashTimerFired()
 {
-    if (m_flash.interval() == 500) {
+    if (m_flashTimer.interval() == 500) {
         show();
-        m_flash.setInterval(2500);
+        m_flashTimer.setInterval(2500);
     } else {
         hide();
-        m_flash.setInterval(500);
+        m_flashTimer.setInterval(500);
     }
     writeLabel();
 }
 
 void DownloadWindow::writeLabel()
 {
-    m_labInfo->setText(m_minutes == 1 ? kInfo + QStringLiteral("1 Minute")
+    m_infoLabel->setText(m_minutes == 1 ? kInfo + QStringLiteral("1 Minute")
                                       : kInfo + QString::number(m_minutes) + QStringLiteral(" Minutes"));
 }
 

@@ -13,13 +13,13 @@ class DownloadWindow : public QWidget {
 public:
     explicit DownloadWindow(platform::Clock& clock, QWidget* parent = nullptr);
 
-    void Form_Load();
-    void elapsed_Timer();
-    void flash_Timer();
+    void onWindowLoaded();
+    void onElapsedTimerFired();
+    void onFlashTimerFired();
 
-    QLabel* lab_info() const { return m_labInfo; }
+    QLabel* infoLabel() const { return m_infoLabel; }
     qint16 minutes() const { return m_minutes; }
-    platform::Timer& flash() { return m_flash; }
+    platform::Timer& flashTimer() { return m_flashTimer; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,9 +27,9 @@ protected:
 private:
     void writeLabel();
 
-    platform::Timer m_elapsed;
-    platform::Timer m_flash;
-    QLabel* m_labInfo = nullptr;
+    platform::Timer m_elapsedTimer;
+    platform::Timer m_flashTimer;
+    QLabel* m_infoLabel = nullptr;
     qint16 m_minutes = 0;
     double m_twipsPerPixel = 15;
 };

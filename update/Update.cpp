@@ -108,7 +108,7 @@ void Update::download()
     QFile::remove(file);
 
     auto window = std::make_unique<DownloadWindow>(m_d.clock);
-    window->Form_Load();
+    window->onWindowLoaded();
     window->show();
 
     m_lastTransferState = 0;

@@ -37,7 +37,7 @@ public:
     static constexpr platform::inet::Inet::Limits kSignatureLimits{4 * 1024, 2 * 60 * 1000};
     static constexpr platform::inet::Inet::Limits kProgramLimits{256 * 1024 * 1024, 15 * 60 * 1000};
 
-    // Run by each tick of Timer_hide.
+    // Run by each tick of hideTimer.
     void checkForUpdate();
     // Run on Yes to the offer.
     void download();

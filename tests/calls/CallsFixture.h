@@ -35,8 +35,8 @@ struct CallsFixture : ::testing::Test {
     platform::MemoryRegistry registry;
     settings::SystemUtilities systemUtilities{clock, system, registry};
     platform::ScriptedDialogs dialogs{clock};
-    QComboBox ComboDevice;
-    QWidget l1, l2, l3, l4, l5, Label19;
+    QComboBox lineDeviceCombo;
+    QWidget monitoringLamp, recordingLamp, playingLamp, keypressLamp, modemActivityLamp, resetNewCallsLink;
     int checkMessages = 0, displayClosed = 0, pickupClosed = 0, processEnded = 0;
     std::vector<bool> pointer; // true: hourglass
     std::vector<std::pair<qint64, QString>> lineActions;
@@ -52,17 +52,17 @@ struct CallsFixture : ::testing::Test {
         hooks.setBusyPointer = [this](bool busy) { pointer.push_back(busy); };
         hooks.endProcess = [this] { ++processEnded; };
         calls = std::make_unique<calls::CallHandling>(
-            calls::CallHandling::Deps{controls, sayer, settings, systemUtilities, dialogs, clock}, &ComboDevice,
-            calls::StatusLamps{&l1, &l2, &l3, &l4, &l5, &Label19}, hooks);
+            calls::CallHandling::Deps{controls, sayer, settings, systemUtilities, dialogs, clock}, &lineDeviceCombo,
+            calls::StatusLamps{&monitoringLamp, &recordingLamp, &playingLamp, &keypressLamp, &modemActivityLamp, &resetNewCallsLink}, hooks);
         // The device list as the main window's start-up fills it.
-        ComboDevice.addItems(controls.line.DeviceNames());
-        ComboDevice.setCurrentIndex(-1);
+        lineDeviceCombo.addItems(controls.line.DeviceNames());
+        lineDeviceCombo.setCurrentIndex(-1);
     }
 
     calls::CallState& state() { return calls->state(); }
 
     // The line as a later run opens it at start-up.
-    void openLine() { calls->lineSetup().Command1_Click(); }
+    void openLine() { calls->lineSetup().onStartButtonClicked(); }
 
     // What the answering parts do on a call until it is connected: every ring arms the watchdog,
     // the answer comes on ring 2, and connected marks the call as ours.

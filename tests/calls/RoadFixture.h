@@ -62,10 +62,10 @@ struct RoadFixture : CallsFixture {
     platform::FakeSoundOutput sound{clock};
     QWidget host;
     QPlainTextEdit callsList{&host};
-    QPushButton Command4{&host}, Command28{&host}, Command29{&host};
+    QPushButton resetCallsButton{&host}, addContactButton{&host}, deleteContactButton{&host};
     QListWidget contacts{&host};
-    QLineEdit txt_phone{&host};
-    QPushButton Command7{&host}, Command8{&host}, Command9{&host}, Command10{&host};
+    QLineEdit phoneNumberBox{&host};
+    QPushButton addPictureButton{&host}, deletePictureButton{&host}, previousPictureButton{&host}, nextPictureButton{&host};
     std::array<QLabel*, 6> counterImages{};
     bool busy = false;
     std::unique_ptr<records::Records> rec;
@@ -97,12 +97,12 @@ struct RoadFixture : CallsFixture {
         for (QLabel*& l : counterImages)
             l = new QLabel(&host);
         records::RecordsWidgets w;
-        w.txt_reccalls = &callsList;
-        w.Command4 = &Command4;
-        w.contacts = &contacts;
-        w.Command28 = &Command28;
-        w.Command29 = &Command29;
-        w.pictures = {&txt_phone, &Command7, &Command8, &Command9, &Command10};
+        w.recentCallsBox = &callsList;
+        w.resetCallsButton = &resetCallsButton;
+        w.contactsList = &contacts;
+        w.addContactButton = &addContactButton;
+        w.deleteContactButton = &deleteContactButton;
+        w.pictures = {&phoneNumberBox, &addPictureButton, &deletePictureButton, &previousPictureButton, &nextPictureButton};
         w.counters = {counterImages[0], counterImages[1], counterImages[2],
                       counterImages[3], counterImages[4], counterImages[5]};
         records::Records::Deps deps{clock, dialogs, sayer, settings, sound, folder,
@@ -117,7 +117,7 @@ struct RoadFixture : CallsFixture {
         hooks.beep = [this] {
             ++beeps;
             if (road && road->callerWaitingWindow())
-                pickupCaptions.push_back(road->callerWaitingWindow()->lab_number->text());
+                pickupCaptions.push_back(road->callerWaitingWindow()->numberLabel->text());
         };
         road = std::make_unique<calls::CallRoad>(
             calls::CallRoad::Deps{*calls, *records, sayer, settings, dialogs, clock, folder}, hooks);

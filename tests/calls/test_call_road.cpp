@@ -264,9 +264,9 @@ TEST_F(RoadFixture, ClickOnCallerWaitingWindowHandsTheCallOver)
     clock.schedule(answerMs + 5000, [this] {
         ASSERT_TRUE(road->callerWaitingWindow());
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
-        QApplication::sendEvent(road->callerWaitingWindow()->lab_number, &press); // the number has no click
+        QApplication::sendEvent(road->callerWaitingWindow()->numberLabel, &press); // the number has no click
         ASSERT_TRUE(road->callerWaitingWindow());
-        QApplication::sendEvent(road->callerWaitingWindow()->Label1, &press);
+        QApplication::sendEvent(road->callerWaitingWindow()->instructionLabel, &press);
     });
     call(CallerId{"0123456", "John Smith", false, false});
     EXPECT_FALSE(road->callerWaitingWindow());

@@ -205,7 +205,7 @@ TEST_F(RoadFixture, CallerTextIsSpokenAsWordsAndShownAsPlainText)
     QString shownFormat;
     clock.schedule(answerMs + 3500, [&] {
         if (road->callerWaitingWindow())
-            shownFormat = road->callerWaitingWindow()->lab_number->textFormat() == Qt::PlainText ? "plain" : "rich";
+            shownFormat = road->callerWaitingWindow()->numberLabel->textFormat() == Qt::PlainText ? "plain" : "rich";
     });
     call(CallerId{"<b>0123</b>", "\\Vol=0\\Eve \\Spd=50\\", false, false});
     ASSERT_FALSE(sayer.said.empty());
@@ -268,7 +268,7 @@ TEST_F(RoadFixture, AMessageFromAnOddCallerNumberIsStoredAndPlaysBack)
         rec->playNewMessage();
         clock.advance(1000);
         ASSERT_TRUE(rec->display().isOpen());
-        EXPECT_TRUE(rec->display().lab_number()->text().startsWith("01")) << rec->display().lab_number()->text().toStdString();
+        EXPECT_TRUE(rec->display().numberLabel()->text().startsWith("01")) << rec->display().numberLabel()->text().toStdString();
         clock.advance(60'000);
     }
 }

@@ -7,8 +7,8 @@ using namespace platform::line;
 
 TEST_F(CallsFixture, TheDeviceBoxShowsItsInitialTextAndTip)
 {
-    EXPECT_EQ(ComboDevice.placeholderText(), "Please select a modem from this list");
-    EXPECT_EQ(ComboDevice.toolTip(),
+    EXPECT_EQ(lineDeviceCombo.placeholderText(), "Please select a modem from this list");
+    EXPECT_EQ(lineDeviceCombo.toolTip(),
               "Select the modem you wish to use from this list. The modem will be initialised after selection");
 }
 
@@ -27,7 +27,7 @@ TEST_F(CallsFixture, APickOfALineThatDoesNotOpenIsExplainedNotCalledOkay)
         line.setOpenError(error);
         sayer.said.clear();
         const size_t boxes = dialogs.shown().size();
-        emit ComboDevice.activated(0);
+        emit lineDeviceCombo.activated(0);
         EXPECT_FALSE(controls.line.DeviceActive());
         ASSERT_EQ(dialogs.shown().size(), boxes + 1);
         EXPECT_EQ(dialogs.shown().back().text, text);
@@ -35,11 +35,11 @@ TEST_F(CallsFixture, APickOfALineThatDoesNotOpenIsExplainedNotCalledOkay)
         EXPECT_TRUE(sayer.said.empty());
         EXPECT_EQ(settings.get(settings::keys::modem), "0");
         EXPECT_EQ(settings.get(settings::keys::modemname), "Orvanto simulated line");
-        calls->Timer2_Timer();
-        EXPECT_TRUE(l1.isHidden()) << "the lamp stays dark";
+        calls->onLampTimerFired();
+        EXPECT_TRUE(monitoringLamp.isHidden()) << "the lamp stays dark";
     }
     line.setOpenError(kLineOk);
-    emit ComboDevice.activated(0);
+    emit lineDeviceCombo.activated(0);
     EXPECT_TRUE(controls.line.DeviceActive());
     EXPECT_EQ(sayer.said, (std::vector<QString>{"The modem you selected, is okay!"}));
     EXPECT_EQ(processEnded, 0);
@@ -47,24 +47,24 @@ TEST_F(CallsFixture, APickOfALineThatDoesNotOpenIsExplainedNotCalledOkay)
 
 TEST_F(CallsFixture, PickingTheOpenDeviceAgainClosesChecksStoresAndReopensIt)
 {
-    emit ComboDevice.activated(0);
+    emit lineDeviceCombo.activated(0);
     ASSERT_TRUE(controls.line.DeviceActive());
     settings.set(settings::keys::modemname, "stale");
-    emit ComboDevice.activated(0);
+    emit lineDeviceCombo.activated(0);
     EXPECT_TRUE(controls.line.DeviceActive());
     EXPECT_EQ(line.openCount(), 2);
     EXPECT_EQ(settings.get(settings::keys::modemname), "Orvanto simulated line");
-    EXPECT_EQ(ComboDevice.currentIndex(), 0);
+    EXPECT_EQ(lineDeviceCombo.currentIndex(), 0);
     EXPECT_EQ(sayer.said.size(), 2u);
     EXPECT_EQ(line.lastOpenRequest().mediaModes, 20);
 }
 
 TEST_F(CallsFixture, ACloseErrorIsAnIncompatibleModemThatForgetsTheChoiceAndEndsTheProcess)
 {
-    emit ComboDevice.activated(0);
+    emit lineDeviceCombo.activated(0);
     line.setCloseError(kLineErrIncompatible);
     sayer.said.clear();
-    emit ComboDevice.activated(0);
+    emit lineDeviceCombo.activated(0);
     EXPECT_EQ(sayer.said, (std::vector<QString>{
                               "Sorry, your modem does not seem to be compatible. Please try to get the latest drivers!"}));
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(CallsFixture, AUniversalModemDriverProviderInAnyCaseSwitchesPlayerVolumeO
                                                       {"Orvanto simulated line provider", true}};
     for (const auto& [provider, volume] : cases) {
         line.setProviderInfo(provider);
-        emit ComboDevice.activated(0);
+        emit lineDeviceCombo.activated(0);
         EXPECT_EQ(controls.play.VolumeEnabled(), volume) << provider.toStdString();
         EXPECT_EQ(line.volumeEnabled(), volume) << provider.toStdString();
     }

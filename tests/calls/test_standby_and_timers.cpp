@@ -96,20 +96,20 @@ TEST_F(CallsFixture, StandbyEnteredAgainInsideItselfEndsInTheSameStateAsOnce)
         controls.record.setDeviceActive(true);
         state().callwatchdog = nested ? 1 : 100;
         int entries = 0;
-        // Timer1's next tick is made due at the same moment as the standby, right behind it.
-        calls->timer1().setEnabled(false);
+        // callTimer's next tick is made due at the same moment as the standby, right behind it.
+        calls->callTimer().setEnabled(false);
         clock.schedule(1000, [&] {
             ++entries;
             calls->standby();
         });
-        calls->timer1().setEnabled(true);
-        calls->timer1().setOnTick([&] {
+        calls->callTimer().setEnabled(true);
+        calls->callTimer().setOnTick([&] {
             if (state().callwatchdog == 1 && state().incall)
                 ++entries;
-            calls->Timer1_Timer();
+            calls->onCallTimerFired();
         });
         clock.advance(5000);
-        calls->timer1().setOnTick([&] { calls->Timer1_Timer(); });
+        calls->callTimer().setOnTick([&] { calls->onCallTimerFired(); });
         EXPECT_EQ(entries, nested ? 2 : 1);
         auto& s = state();
         return Outcome{s.callstage, s.countdown, s.callwatchdog, s.incall, s.callabandoned, s.calleridseen,
@@ -147,7 +147,7 @@ TEST_F(CallsFixture, APrivilegeLostMidCallMakesTheNextTickCloseAndReopenTheLine)
 TEST_F(CallsFixture, AReArmInsideStandbysSecondLeavesTheLineOpen)
 {
     openLine();
-    clock.advance(500); // so that Timer1's next tick falls inside standby's second
+    clock.advance(500); // so that callTimer's next tick falls inside standby's second
     const int opens = line.openCount();
     // Something drops the owner privilege while standby waits with the line closed.
     clock.schedule(100, [this] { controls.line.setPrivilegeOwner(false); });
@@ -202,10 +202,10 @@ TEST_F(CallsFixture, PlayerDoneSetsPlaydone)
 
 TEST_F(CallsFixture, TheLampsShowTheLineAndModemActivityBlinksDuringACall)
 {
-    l1.hide();
+    monitoringLamp.hide();
     clock.advance(1000);
-    EXPECT_TRUE(l1.isHidden()) << "no line open yet";
-    EXPECT_TRUE(Label19.isHidden());
+    EXPECT_TRUE(monitoringLamp.isHidden()) << "no line open yet";
+    EXPECT_TRUE(resetNewCallsLink.isHidden());
     openLine();
     armCallRoad();
     controls.line.onRing = [](int, int) {};
@@ -213,14 +213,14 @@ TEST_F(CallsFixture, TheLampsShowTheLineAndModemActivityBlinksDuringACall)
     std::vector<bool> blink;
     for (int i = 0; i < 4; ++i) {
         clock.advance(1000);
-        blink.push_back(!l5.isHidden());
+        blink.push_back(!modemActivityLamp.isHidden());
     }
-    EXPECT_FALSE(l1.isHidden());
+    EXPECT_FALSE(monitoringLamp.isHidden());
     EXPECT_EQ(blink, (std::vector<bool>{true, false, true, false}));
     line.callerHangsUp();
     clock.advance(1000);
     clock.advance(1000);
-    EXPECT_TRUE(l5.isHidden());
+    EXPECT_TRUE(modemActivityLamp.isHidden());
 
     const QString p = tmp.file("p.wav");
     platform::WavFile::write(p, {std::vector<int16_t>(80'000, 0)});
@@ -229,18 +229,18 @@ TEST_F(CallsFixture, TheLampsShowTheLineAndModemActivityBlinksDuringACall)
     controls.play.setDeviceActive(true);
     controls.record.setSourceFileName(tmp.file("r.wav"));
     controls.record.setDeviceActive(true);
-    l4.show();
+    keypressLamp.show();
     state().newcallcount = 1;
     clock.advance(1000);
-    EXPECT_FALSE(l2.isHidden());
-    EXPECT_FALSE(l3.isHidden());
-    EXPECT_TRUE(l4.isHidden()) << "a key lights until the next tick";
-    EXPECT_FALSE(Label19.isHidden());
+    EXPECT_FALSE(recordingLamp.isHidden());
+    EXPECT_FALSE(playingLamp.isHidden());
+    EXPECT_TRUE(keypressLamp.isHidden()) << "a key lights until the next tick";
+    EXPECT_FALSE(resetNewCallsLink.isHidden());
     state().newcallcount = 0;
     controls.play.setDeviceActive(false);
     controls.record.setDeviceActive(false);
     clock.advance(1000);
-    EXPECT_TRUE(Label19.isHidden());
-    EXPECT_TRUE(l2.isHidden());
-    EXPECT_TRUE(l3.isHidden());
+    EXPECT_TRUE(resetNewCallsLink.isHidden());
+    EXPECT_TRUE(recordingLamp.isHidden());
+    EXPECT_TRUE(playingLamp.isHidden());
 }

@@ -24,15 +24,15 @@ protected:
     {
         clock.setStallHandler([](const char* why) { FAIL() << why; });
         window.setGeometry(200, 200, 410, 174);
-        controls.chk_noagent = new QCheckBox(&window);
-        controls.chk_balloon = new QCheckBox(&window);
-        controls.chk_effects = new QCheckBox(&window);
-        controls.chk_hide = new QCheckBox(&window);
-        controls.txt_vol = new QLineEdit(&window);
-        controls.Command25 = new QPushButton(&window);
-        controls.Command26 = new QPushButton(&window);
-        controls.File1 = new QListWidget(&window);
-        controls.Command27 = new QPushButton(&window);
+        controls.noCharacterCheck = new QCheckBox(&window);
+        controls.balloonCheck = new QCheckBox(&window);
+        controls.soundEffectsCheck = new QCheckBox(&window);
+        controls.hideCharacterCheck = new QCheckBox(&window);
+        controls.volumeBox = new QLineEdit(&window);
+        controls.quieterButton = new QPushButton(&window);
+        controls.louderButton = new QPushButton(&window);
+        controls.characterFileList = new QListWidget(&window);
+        controls.loadCharacterButton = new QPushButton(&window);
     }
 
     void make()

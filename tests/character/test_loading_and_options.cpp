@@ -19,7 +19,7 @@ TEST_F(StartUpTest, FirstStartLoadsZarlyShowsPlacesAndWaitsForTheAlert)
     const auto& d = agent->durations();
     EXPECT_EQ(clock.elapsedMs(), d.show + d.move + d.play);
     EXPECT_FALSE(agent->fake(QStringLiteral("Zarly"))->busy());
-    EXPECT_TRUE(controls.chk_effects->isChecked());
+    EXPECT_TRUE(controls.soundEffectsCheck->isChecked());
 }
 
 TEST_F(StartUpTest, CommandsCarryTheirCaptionsAndVoiceGrammars)
@@ -46,7 +46,7 @@ TEST_F(StartUpTest, LaterStartLoadsTheStoredCharacterAndEffectsOffAreApplied)
     startUp();
     EXPECT_EQ(agent->log().first(), QStringLiteral("Load Tobin Tobin.acs"));
     EXPECT_TRUE(agent->log().contains(QStringLiteral("Tobin: SoundEffectsOn False")));
-    EXPECT_FALSE(controls.chk_effects->isChecked());
+    EXPECT_FALSE(controls.soundEffectsCheck->isChecked());
 }
 
 TEST_F(StartUpTest, MissingCharacterFileEndsBothWaitsAtOnce)
@@ -77,8 +77,8 @@ TEST_F(StartUpTest, NoAgentOtherThanFalseLoadsNothing)
         set(settings::keys::noagent, QLatin1String(value));
         startUp();
         EXPECT_TRUE(agent->logged(QStringLiteral("Load")).isEmpty()) << value;
-        EXPECT_EQ(controls.chk_noagent->isChecked(), QLatin1String(value) == QLatin1String("True"));
-        controls.chk_noagent->setChecked(false);
+        EXPECT_EQ(controls.noCharacterCheck->isChecked(), QLatin1String(value) == QLatin1String("True"));
+        controls.noCharacterCheck->setChecked(false);
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(StartUpTest, RestoringTheBalloonBoxSaysOkayUnheardBeforeTheCharacterLoads
     set(settings::keys::vol, QStringLiteral("7"));
     startUp();
     EXPECT_EQ(get(settings::keys::balloon), QStringLiteral("True"));
-    EXPECT_EQ(controls.txt_vol->text(), QStringLiteral("7"));
+    EXPECT_EQ(controls.volumeBox->text(), QStringLiteral("7"));
     EXPECT_TRUE(spoken().isEmpty());
     EXPECT_EQ(subsystem->state().gestureCount, 2); // "Okay!" took its turn
 }
@@ -158,7 +158,7 @@ TEST_F(AgentTabTest, LoadWithNothingChosenSaysSoAndLoadsNothing)
 {
     startUp();
     const int mark = agent->log().size();
-    controls.Command27->click();
+    controls.loadCharacterButton->click();
     const QStringList log = logSince(mark);
     EXPECT_TRUE(log.contains(QStringLiteral("Zarly: Speak \\Vol=65535\\You didnt select a character")));
     EXPECT_TRUE(agent->logged(QStringLiteral("Unload")).isEmpty());
@@ -168,10 +168,10 @@ TEST_F(AgentTabTest, LoadWithNothingChosenSaysSoAndLoadsNothing)
 TEST_F(AgentTabTest, LoadWithTheCharacterSwitchedOffShowsTheBoxAndSaysNothing)
 {
     startUp();
-    controls.chk_noagent->setChecked(true);
-    controls.File1->setCurrentRow(0);
+    controls.noCharacterCheck->setChecked(true);
+    controls.characterFileList->setCurrentRow(0);
     const int mark = agent->log().size();
-    controls.Command27->click();
+    controls.loadCharacterButton->click();
     EXPECT_TRUE(logSince(mark).isEmpty());
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("You have disable the MsAgent character. Please enable the character "
@@ -184,10 +184,10 @@ TEST_F(AgentTabTest, LoadWithTheCharacterSwitchedOffShowsTheBoxAndSaysNothing)
 TEST_F(AgentTabTest, LoadReplacesTheCharacterAndWelcomesWithTheNewOne)
 {
     startUp();
-    controls.File1->addItem(QStringLiteral("Tobin.acs"));
-    controls.File1->setCurrentRow(controls.File1->count() - 1);
+    controls.characterFileList->addItem(QStringLiteral("Tobin.acs"));
+    controls.characterFileList->setCurrentRow(controls.characterFileList->count() - 1);
     const int mark = agent->log().size();
-    controls.Command27->click();
+    controls.loadCharacterButton->click();
     const QStringList log = logSince(mark);
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log[0], QStringLiteral("Unload Zarly"));
@@ -201,9 +201,9 @@ TEST_F(AgentTabTest, LoadReplacesTheCharacterAndWelcomesWithTheNewOne)
 TEST_F(AgentTabTest, FileNameWithAFurtherDotKeepsOnlyThePartBeforeTheFirstDot)
 {
     startUp();
-    controls.File1->addItem(QStringLiteral("Tobin.old.acs"));
-    controls.File1->setCurrentRow(controls.File1->count() - 1);
-    controls.Command27->click();
+    controls.characterFileList->addItem(QStringLiteral("Tobin.old.acs"));
+    controls.characterFileList->setCurrentRow(controls.characterFileList->count() - 1);
+    controls.loadCharacterButton->click();
     EXPECT_EQ(get(settings::keys::character), QStringLiteral("Tobin"));
     EXPECT_EQ(agent->logged(QStringLiteral("Load")).last(), QStringLiteral("Load Tobin Tobin.acs"));
 }
@@ -212,19 +212,19 @@ TEST_F(AgentTabTest, VolumeStepperStopsAtOneAndTen)
 {
     startUp();
     const std::tuple<const char*, QPushButton*, const char*, const char*> cases[] = {
-        {"1", controls.Command25, "1", nullptr},
-        {"10", controls.Command26, "10", nullptr},
-        {"7", controls.Command26, "8", "\\Vol=45535\\8"},
-        {"7", controls.Command25, "6", "\\Vol=25535\\6"},
-        {"11", controls.Command25, "10", "\\Vol=65535\\10"},
-        {"abc", controls.Command26, "1", "\\Vol=1000\\1"},
+        {"1", controls.quieterButton, "1", nullptr},
+        {"10", controls.louderButton, "10", nullptr},
+        {"7", controls.louderButton, "8", "\\Vol=45535\\8"},
+        {"7", controls.quieterButton, "6", "\\Vol=25535\\6"},
+        {"11", controls.quieterButton, "10", "\\Vol=65535\\10"},
+        {"abc", controls.louderButton, "1", "\\Vol=1000\\1"},
     };
     for (const auto& [start, button, after, speech] : cases) {
         set(settings::keys::vol, QStringLiteral("unchanged"));
-        controls.txt_vol->setText(QLatin1String(start));
+        controls.volumeBox->setText(QLatin1String(start));
         const int mark = agent->log().size();
         button->click();
-        EXPECT_EQ(controls.txt_vol->text(), QLatin1String(after)) << start;
+        EXPECT_EQ(controls.volumeBox->text(), QLatin1String(after)) << start;
         if (!speech) {
             EXPECT_TRUE(logSince(mark).isEmpty()) << start;
             EXPECT_EQ(get(settings::keys::vol), QStringLiteral("unchanged"));
@@ -238,10 +238,10 @@ TEST_F(AgentTabTest, VolumeStepperStopsAtOneAndTen)
 TEST_F(AgentTabTest, HideBoxIsSilentWhenTickedAndSaysOkayWhenCleared)
 {
     startUp();
-    controls.chk_hide->setChecked(true);
+    controls.hideCharacterCheck->setChecked(true);
     EXPECT_EQ(get(settings::keys::charhide), QStringLiteral("True"));
     EXPECT_TRUE(spoken().isEmpty());
-    controls.chk_hide->setChecked(false);
+    controls.hideCharacterCheck->setChecked(false);
     EXPECT_EQ(get(settings::keys::charhide), QStringLiteral("False"));
     EXPECT_EQ(spoken(), QStringList{QStringLiteral("Zarly: Speak \\Vol=65535\\Okay!")});
 }
@@ -249,7 +249,7 @@ TEST_F(AgentTabTest, HideBoxIsSilentWhenTickedAndSaysOkayWhenCleared)
 TEST_F(AgentTabTest, BalloonBoxStoresThenSaysOkayWithTheNewChoice)
 {
     startUp();
-    controls.chk_balloon->setChecked(false);
+    controls.balloonCheck->setChecked(false);
     EXPECT_EQ(get(settings::keys::balloon), QStringLiteral("False"));
     EXPECT_EQ(agent->logged(QStringLiteral("Zarly: Balloon")).last(), QStringLiteral("Zarly: Balloon.Style 0x021C000C"));
     EXPECT_EQ(spoken().last(), QStringLiteral("Zarly: Speak \\Vol=65535\\Okay!"));
@@ -259,11 +259,11 @@ TEST_F(AgentTabTest, NoAgentBoxUnloadsSilentlyAndClearingItReloadsAndPlacesWitho
 {
     startUp();
     int mark = agent->log().size();
-    controls.chk_noagent->setChecked(true);
+    controls.noCharacterCheck->setChecked(true);
     EXPECT_EQ(get(settings::keys::noagent), QStringLiteral("True"));
     EXPECT_EQ(logSince(mark), QStringList{QStringLiteral("Unload Zarly")});
     mark = agent->log().size();
-    controls.chk_noagent->setChecked(false);
+    controls.noCharacterCheck->setChecked(false);
     EXPECT_EQ(get(settings::keys::noagent), QStringLiteral("False"));
     const QStringList log = logSince(mark);
     EXPECT_EQ(log.first(), QStringLiteral("Load Zarly Zarly.acs"));
@@ -275,10 +275,10 @@ TEST_F(AgentTabTest, NoAgentBoxUnloadsSilentlyAndClearingItReloadsAndPlacesWitho
 TEST_F(AgentTabTest, EffectsBoxSwitchesTheCharactersSoundEffects)
 {
     startUp();
-    controls.chk_effects->setChecked(false);
+    controls.soundEffectsCheck->setChecked(false);
     EXPECT_EQ(get(settings::keys::effects), QStringLiteral("False"));
     EXPECT_FALSE(agent->fake(QStringLiteral("Zarly"))->soundEffectsOn());
-    controls.chk_effects->setChecked(true);
+    controls.soundEffectsCheck->setChecked(true);
     EXPECT_EQ(get(settings::keys::effects), QStringLiteral("True"));
     EXPECT_TRUE(agent->fake(QStringLiteral("Zarly"))->soundEffectsOn());
 }
@@ -286,11 +286,11 @@ TEST_F(AgentTabTest, EffectsBoxSwitchesTheCharactersSoundEffects)
 TEST_F(AgentTabTest, ControlsCarryTheirTexts)
 {
     make();
-    EXPECT_EQ(controls.Command25->text(), QStringLiteral("<"));
-    EXPECT_EQ(controls.Command26->text(), QStringLiteral(">"));
-    EXPECT_EQ(controls.Command27->text(), QStringLiteral("Load"));
-    EXPECT_EQ(controls.txt_vol->text(), QStringLiteral("10"));
-    EXPECT_TRUE(controls.txt_vol->isReadOnly());
+    EXPECT_EQ(controls.quieterButton->text(), QStringLiteral("<"));
+    EXPECT_EQ(controls.louderButton->text(), QStringLiteral(">"));
+    EXPECT_EQ(controls.loadCharacterButton->text(), QStringLiteral("Load"));
+    EXPECT_EQ(controls.volumeBox->text(), QStringLiteral("10"));
+    EXPECT_TRUE(controls.volumeBox->isReadOnly());
 }
 
 class CallAlertTest : public CharacterFixture {};

@@ -72,7 +72,7 @@ TEST_F(SayTest, WithNoAgentTrueSayAndGeniemoveChangeNothing)
     const int gestures = subsystem->state().gestureCount;
     set(settings::keys::noagent, QStringLiteral("True"));
     const qint64 sinceStart = clock.elapsedMs();
-    clock.advance(10000 - sinceStart % 10000 - 1000); // a second before Timer3's next tick
+    clock.advance(10000 - sinceStart % 10000 - 1000); // a second before idleTimer's next tick
     const int mark = agent->log().size();
     subsystem->state().requestDone = true;
     subsystem->say(QStringLiteral("Hello"));
@@ -80,7 +80,7 @@ TEST_F(SayTest, WithNoAgentTrueSayAndGeniemoveChangeNothing)
     EXPECT_TRUE(logSince(mark).isEmpty());
     EXPECT_EQ(subsystem->state().gestureCount, gestures);
     EXPECT_TRUE(subsystem->state().requestDone);
-    // Timer3 was not restarted: it ticks on time and hides the character.
+    // idleTimer was not restarted: it ticks on time and hides the character.
     set(settings::keys::noagent, QStringLiteral("False"));
     clock.advance(1500);
     EXPECT_EQ(logSince(mark), QStringList{QStringLiteral("Zarly: Hide")});

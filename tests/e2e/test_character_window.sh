@@ -36,7 +36,7 @@ echo "character green $green, balloon $balloon, left of window $left_green"
 awk -v g="$green" -v b="$balloon" -v l="$left_green" 'BEGIN { exit !(g > 0.15 && b > 0.05 && l < 0.01) }' \
   || { echo "character or balloon not where expected"; exit 1; }
 
-# Idle: Timer3 hides the character about ten seconds after the welcome, while the demo still runs.
+# Idle: idleTimer hides the character about ten seconds after the welcome, while the demo still runs.
 character_hidden() {
   import -window root "$artifacts/character_hidden.png" || return 1
   hidden=$(count "$artifacts/character_hidden.png" 617 246 128 128 "rgb(110,200,90)" 25%)

@@ -30,7 +30,7 @@ call=$!
 e2e_pids+=($call)
 
 e2e_wait_call_log 'recording 1-2-0123.wav' 600 || fail "the second caller was not recorded as message 2"
-# Label10, "Play" under the new-message counter, while the recording goes on.
+# playNewMessagesLink, "Play" under the new-message counter, while the recording goes on.
 xdotool mousemove $((X + 72)) $((Y + 152)) click 1
 e2e_wait_file "$prog/2-1-0999.wav" 100 || fail "the played message did not go to the old store"
 grep -q 'recording stopped' "$scratch/call.log" && fail "the recording had already ended when the message was played"

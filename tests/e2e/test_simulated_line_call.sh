@@ -49,8 +49,8 @@ done
 for _ in $(seq 50); do grep -q "call handled" "$scratch/host.log" && break; sleep 0.1; done
 grep -q "key received #" "$scratch/host.log" || fail "the program did not get the keys"
 # Monitoring line lit while the line is open; modem activity blinking while the call is up.
-grep -q "lamps l1=1 l5=1 call=1" "$scratch/host.log" || fail "modem activity lamp never lit during the call"
-grep -q "lamps l1=1 l5=0 call=1" "$scratch/host.log" || fail "modem activity lamp did not blink"
+grep -q "lamps monitoringLamp=1 modemActivityLamp=1 call=1" "$scratch/host.log" || fail "modem activity lamp never lit during the call"
+grep -q "lamps monitoringLamp=1 modemActivityLamp=0 call=1" "$scratch/host.log" || fail "modem activity lamp did not blink"
 cp "$scratch/1-1-0123456.wav" "$scratch/first.wav"
 
 # Waits (up to 30 s) until file holds text.

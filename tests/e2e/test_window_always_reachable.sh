@@ -25,7 +25,7 @@ echo "main window: ${WIDTH}x${HEIGHT} at $X,$Y"
 [ "$X" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ "$Y" -ge 0 ] && [ $((Y + HEIGHT)) -le 768 ] ||
   fail "the window is not on the screen"
 
-# Minimise (Image3), then the menu image (Image4): once the window has grown, the minimise click
+# Minimise (minimisePicture), then the menu image (menuPicture): once the window has grown, the minimise click
 # has been handled, and the window must still be shown.
 shrunk=$HEIGHT
 xdotool mousemove $((X + 375)) $((Y + 17)) click 1

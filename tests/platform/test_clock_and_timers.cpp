@@ -66,7 +66,7 @@ TEST(VirtualTime, TicksArriveInsideAWaitOfTheTimersOwnHandler)
         ticks.push_back(clock.elapsedMs());
         if (!waiting) {
             waiting = true;
-            platform::waitMs(clock, 2500); // like standby's one-second wait inside a Timer1 tick
+            platform::waitMs(clock, 2500); // like standby's one-second wait inside a callTimer tick
         }
     });
     t.setInterval(1000);

@@ -50,12 +50,12 @@ protected:
     {
         rec.reset();
         records::RecordsWidgets w;
-        w.txt_reccalls = &calls;
-        w.Command4 = &Command4;
-        w.contacts = &contacts;
-        w.Command28 = &Command28;
-        w.Command29 = &Command29;
-        w.pictures = {&txt_phone, &Command7, &Command8, &Command9, &Command10};
+        w.recentCallsBox = &calls;
+        w.resetCallsButton = &resetCallsButton;
+        w.contactsList = &contacts;
+        w.addContactButton = &addContactButton;
+        w.deleteContactButton = &deleteContactButton;
+        w.pictures = {&phoneNumberBox, &addPictureButton, &deletePictureButton, &previousPictureButton, &nextPictureButton};
         w.greetings = greetingRows;
         w.counters = {images[0], images[1], images[2], images[3], images[4], images[5]};
         records::Records::Deps deps{clock, dialogs, sayer, store, sound, folder.path(),
@@ -98,11 +98,11 @@ protected:
     platform::FakeSoundOutput sound{clock};
     QWidget host;
     QPlainTextEdit calls{&host};
-    QPushButton Command4{&host};
+    QPushButton resetCallsButton{&host};
     QListWidget contacts{&host};
-    QPushButton Command28{&host}, Command29{&host};
-    QLineEdit txt_phone{&host};
-    QPushButton Command7{&host}, Command8{&host}, Command9{&host}, Command10{&host};
+    QPushButton addContactButton{&host}, deleteContactButton{&host};
+    QLineEdit phoneNumberBox{&host};
+    QPushButton addPictureButton{&host}, deletePictureButton{&host}, previousPictureButton{&host}, nextPictureButton{&host};
     std::array<QLabel*, 6> images{};
     std::array<records::GreetingRow, 7> greetingRows{};
     bool busy = false;

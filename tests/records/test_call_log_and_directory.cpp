@@ -80,7 +80,7 @@ TEST_F(RecordsTest, ResetAsksAndDeletesOnlyOnYes)
 {
     touch("calls.txt", "A\r\n");
     dialogs.answerMessage(platform::MsgResult::No);
-    Command4.click();
+    resetCallsButton.click();
     EXPECT_EQ(sayer.said, (std::vector<QString>{"Are you sure about this?"}));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, "Are you sure you want to delete this information?");
@@ -90,7 +90,7 @@ TEST_F(RecordsTest, ResetAsksAndDeletesOnlyOnYes)
     EXPECT_EQ(listLines(calls), QStringList{"A"});
 
     dialogs.answerMessage(platform::MsgResult::Yes);
-    Command4.click();
+    resetCallsButton.click();
     EXPECT_FALSE(QFile::exists(folder.file("calls.txt")));
     EXPECT_EQ(calls.toPlainText(), "No call data");
     rec->logKeyedNumber("123");
@@ -116,12 +116,12 @@ TEST_F(RecordsTest, AddCleansTheNumberAppendsAndReloadsTheSortedList)
 {
     dialogs.answerInput("01-23 4,5");
     dialogs.answerInput("Zed, Esq.");
-    Command28.click();
+    addContactButton.click();
     dialogs.answerInput("999");
     dialogs.answerInput("");
-    Command28.click();
+    addContactButton.click();
     dialogs.answerInput("1"); // too short: nothing asked further or stored
-    Command28.click();
+    addContactButton.click();
 
     EXPECT_EQ(folder.read("directory.ini"), "012345,Zed, Esq.\r\n999,\r\n");
     EXPECT_EQ(contactItems(contacts), (QStringList{"Number: 012345, Name: Zed, Esq.", "Number: 999, Name: "}));
@@ -138,7 +138,7 @@ TEST_F(RecordsTest, DeleteRemovesOnlyTheContactsOwnLinesThroughTheScratchFile)
     rec->loadContacts();
     ASSERT_EQ(contacts.count(), 4);
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: 23, Name: Ann"));
-    Command29.click();
+    deleteContactButton.click();
     EXPECT_EQ(folder.read("directory.ini"), "123,Ben\r\n456,Cy 23\r\n");
     EXPECT_FALSE(QFile::exists(folder.file("tempdir.txt")));
     EXPECT_EQ(contactItems(contacts), (QStringList{"Number: 123, Name: Ben", "Number: 456, Name: Cy 23"}));
@@ -150,7 +150,7 @@ TEST_F(RecordsTest, DeleteWithoutAHighlightedEntryOnlyShowsTheHint)
     touch("directory.ini", "23,Ann\r\n");
     rec->loadContacts();
     contacts.clearSelection();
-    Command29.click();
+    deleteContactButton.click();
     ASSERT_EQ(dialogs.messageTexts(),
               std::vector<QString>{"You must HIGHLIGHT an entry from your contacts list before you can delete it"});
     EXPECT_EQ(dialogs.shown()[0].icon, platform::MsgIcon::Information);
@@ -163,6 +163,6 @@ TEST_F(RecordsTest, DeleteOfAnEntryWithAnEmptyNumberRemovesOnlyThatEntry)
     touch("directory.ini", ",Nobody\r\n23,Ann\r\n");
     rec->loadContacts();
     contacts.setCurrentRow(contactItems(contacts).indexOf("Number: , Name: Nobody"));
-    Command29.click();
+    deleteContactButton.click();
     EXPECT_EQ(folder.read("directory.ini"), "23,Ann\r\n");
 }

@@ -114,7 +114,7 @@ TEST_F(RecordsTest, ACallersTextMakesASafeFieldThatFitsTheNameAndShowsAsFiled)
     rec->playNewMessage();
     rec->playNewMessage();
     rec->playNewMessage(); // the dotted number, shown as filed
-    EXPECT_EQ(rec->display().lab_number()->text(), "+44_20_7946_0000");
+    EXPECT_EQ(rec->display().numberLabel()->text(), "+44_20_7946_0000");
     for (int i = 0; i < 3; ++i)
         rec->playNewMessage();
     EXPECT_EQ(oldCounter(), "06");
@@ -173,6 +173,6 @@ TEST_F(RecordsTest, AMissingWithheldPictureShowsTheDefaultPictureInTheCallerPopu
     records::CallRoadRecords road(*rec);
     road.showPopup(folder.file("withheld.gif"), "Withheld");
     ASSERT_TRUE(rec->display().isOpen());
-    EXPECT_EQ(rec->display().photo()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+    EXPECT_EQ(rec->display().photoPicture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               QImage(folder.file("default.gif")).convertToFormat(QImage::Format_ARGB32));
 }

@@ -81,7 +81,7 @@ TEST_F(RecordsTest, PlayingANewMessageMovesItToTheEndOfTheOldStore)
     ASSERT_FALSE(sound.played().empty());
     EXPECT_EQ(sound.played().back().wavPath, folder.file("temp.wav"));
     ASSERT_TRUE(rec->display().isOpen());
-    EXPECT_EQ(rec->display().lab_number()->text(), "0123456");
+    EXPECT_EQ(rec->display().numberLabel()->text(), "0123456");
     EXPECT_EQ(newCounter(), "02");
     EXPECT_EQ(oldCounter(), "05");
     EXPECT_EQ(newCallsCounter(), "00");
@@ -91,10 +91,10 @@ TEST_F(RecordsTest, PlayingANewMessageMovesItToTheEndOfTheOldStore)
     EXPECT_TRUE(sayer.said.empty());
 
     rec->playNewMessage(); // the withheld caller shows the shipped picture
-    EXPECT_EQ(rec->display().photo()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+    EXPECT_EQ(rec->display().photoPicture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               QImage(folder.file("withheld.gif")).convertToFormat(QImage::Format_ARGB32));
     rec->playNewMessage(); // an empty caller field
-    EXPECT_EQ(rec->display().lab_number()->text(), "");
+    EXPECT_EQ(rec->display().numberLabel()->text(), "");
     EXPECT_TRUE(QFile::exists(folder.file("2-7-.wav")));
     EXPECT_EQ(sound.played().size(), 3u);
 }

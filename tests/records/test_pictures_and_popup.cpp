@@ -38,17 +38,17 @@ TEST_F(RecordsTest, PopupLaysItselfOutAroundThePictureAndClosesFifteenSecondsAft
     popup.setCaption("<b>0123</b>");
     popup.show();
     EXPECT_EQ(popup.window()->width(), records::CallerPopup::kMinWidthPx);
-    EXPECT_EQ(popup.photo()->width(), records::CallerPopup::kMinWidthPx);
-    EXPECT_EQ(popup.lab_number()->width(), records::CallerPopup::kMinWidthPx);
-    EXPECT_EQ(popup.lab_number()->y(), 120);
-    EXPECT_EQ(popup.window()->height(), 120 + popup.lab_number()->height());
-    EXPECT_EQ(popup.lab_number()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(popup.photoPicture()->width(), records::CallerPopup::kMinWidthPx);
+    EXPECT_EQ(popup.numberLabel()->width(), records::CallerPopup::kMinWidthPx);
+    EXPECT_EQ(popup.numberLabel()->y(), 120);
+    EXPECT_EQ(popup.window()->height(), 120 + popup.numberLabel()->height());
+    EXPECT_EQ(popup.numberLabel()->textFormat(), Qt::PlainText);
 
     clock.advance(10000);
     ASSERT_TRUE(popup.setPicture(folder.file("wide.gif")));
     EXPECT_FALSE(popup.setPicture(folder.file("missing.gif")));
     EXPECT_EQ(popup.window()->width(), 300);
-    EXPECT_EQ(popup.photo()->width(), 300);
+    EXPECT_EQ(popup.photoPicture()->width(), 300);
     clock.advance(4999);
     EXPECT_TRUE(popup.isOpen());
     clock.advance(1);
@@ -56,8 +56,8 @@ TEST_F(RecordsTest, PopupLaysItselfOutAroundThePictureAndClosesFifteenSecondsAft
 
     rec->pictures().showCaller("nobody", "Unavailable"); // a new popup with a new period
     EXPECT_TRUE(popup.isOpen());
-    EXPECT_EQ(popup.lab_number()->text(), "Unavailable");
-    EXPECT_EQ(popup.photo()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+    EXPECT_EQ(popup.numberLabel()->text(), "Unavailable");
+    EXPECT_EQ(popup.photoPicture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               QImage(folder.file("default.gif")).convertToFormat(QImage::Format_ARGB32));
     rec->closePopup();
     EXPECT_FALSE(popup.isOpen());
@@ -67,44 +67,44 @@ TEST_F(RecordsTest, PopupLaysItselfOutAroundThePictureAndClosesFifteenSecondsAft
 TEST_F(RecordsTest, AddingAPictureCleansTheNumberCopiesPreviewsAndLists)
 {
     const QString chosen = folder.write("elsewhere/face.gif", pngOf(50, 50, Qt::green));
-    txt_phone.setText("1-2-3");
+    phoneNumberBox.setText("1-2-3");
     dialogs.answerFile(chosen);
-    Command7.click();
-    EXPECT_EQ(txt_phone.text(), "123");
+    addPictureButton.click();
+    EXPECT_EQ(phoneNumberBox.text(), "123");
     EXPECT_EQ(folder.read("123.gif"), folder.read("elsewhere/face.gif"));
     EXPECT_EQ(folder.read("piclist.txt"), "123\r\n");
     EXPECT_EQ(dialogs.shown().back().text, "Picture files (*.gif)|*.gif");
     ASSERT_TRUE(rec->display().isOpen());
-    EXPECT_EQ(rec->display().lab_number()->text(), "Preview");
+    EXPECT_EQ(rec->display().numberLabel()->text(), "Preview");
 
-    txt_phone.setText("12-3");
-    Command7.click();
+    phoneNumberBox.setText("12-3");
+    addPictureButton.click();
     EXPECT_EQ(sayer.said.back(), "There is already an association to this number!");
     EXPECT_EQ(dialogs.messageTexts().back(),
               "The phone number you entered already has a picture associated with it. Please DELETE this picture "
               "using the Delete button before you add a new one.");
     EXPECT_EQ(folder.read("piclist.txt"), "123\r\n");
 
-    txt_phone.setText("--");
-    Command7.click();
+    phoneNumberBox.setText("--");
+    addPictureButton.click();
     EXPECT_EQ(sayer.said.back(), "Please enter a telephone number!");
     EXPECT_EQ(dialogs.shown().back().icon, platform::MsgIcon::Critical);
-    EXPECT_EQ(txt_phone.text(), "--");
+    EXPECT_EQ(phoneNumberBox.text(), "--");
 }
 
 TEST_F(RecordsTest, CancelledPictureDialogChangesNothingAndTellsNoFile)
 {
-    txt_phone.setText("777");
-    Command7.click(); // first use, cancelled
+    phoneNumberBox.setText("777");
+    addPictureButton.click(); // first use, cancelled
     EXPECT_EQ(sayer.said.back(), "You did not select a file!");
     EXPECT_EQ(dialogs.messageTexts().back(), "You didn`t select a file. Please try again!");
     EXPECT_FALSE(QFile::exists(folder.file("piclist.txt")));
 
     const QString chosen = folder.write("elsewhere/face.gif", pngOf(20, 20, Qt::green));
     dialogs.answerFile(chosen);
-    Command7.click();
-    txt_phone.setText("888");
-    Command7.click(); // cancelled: the file chosen before is not taken again
+    addPictureButton.click();
+    phoneNumberBox.setText("888");
+    addPictureButton.click(); // cancelled: the file chosen before is not taken again
     EXPECT_FALSE(QFile::exists(folder.file("888.gif")));
     EXPECT_EQ(folder.read("piclist.txt"), "777\r\n");
     EXPECT_EQ(sayer.said.back(), "You did not select a file!");
@@ -116,8 +116,8 @@ TEST_F(RecordsTest, DeletingRemovesOnlyThatNumbersEntryAndPicture)
     touch("23.gif", pngOf(5, 5, Qt::red));
     touch("123.gif", pngOf(5, 5, Qt::red));
     touch("templist.txt", "stale\r\n");
-    txt_phone.setText("2-3");
-    Command8.click();
+    phoneNumberBox.setText("2-3");
+    deletePictureButton.click();
     EXPECT_EQ(folder.read("piclist.txt"), "123\r\n456\r\n"); // 123 holds 23 but is another number
     EXPECT_FALSE(QFile::exists(folder.file("23.gif")));
     EXPECT_TRUE(QFile::exists(folder.file("123.gif")));
@@ -125,18 +125,18 @@ TEST_F(RecordsTest, DeletingRemovesOnlyThatNumbersEntryAndPicture)
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(dialogs.shown().empty());
 
-    txt_phone.setText("999");
-    Command8.click();
+    phoneNumberBox.setText("999");
+    deletePictureButton.click();
     EXPECT_EQ(sayer.said.back(), "The number you entered does not have a picture associated with it!");
     EXPECT_EQ(dialogs.messageTexts().back(), "The number you entered doesn`t have a picture associated with it, sorry");
 
-    txt_phone.setText("456");
-    Command8.click();
-    txt_phone.setText("123");
-    Command8.click();
+    phoneNumberBox.setText("456");
+    deletePictureButton.click();
+    phoneNumberBox.setText("123");
+    deletePictureButton.click();
     EXPECT_EQ(folder.read("piclist.txt"), "");
-    Command10.click(); // an empty list: browsing does nothing
-    EXPECT_EQ(txt_phone.text(), "123");
+    nextPictureButton.click(); // an empty list: browsing does nothing
+    EXPECT_EQ(phoneNumberBox.text(), "123");
     EXPECT_FALSE(rec->display().isOpen());
 }
 
@@ -154,14 +154,14 @@ TEST_F(RecordsTest, BrowsingStepsThroughTheListWithoutWrapping)
         {"2-2-2", true, "333"},
     };
     for (const Case& c : cases) {
-        txt_phone.setText(c.box);
-        (c.next ? Command10 : Command9).click();
-        EXPECT_EQ(txt_phone.text(), c.shown) << c.box.toStdString();
+        phoneNumberBox.setText(c.box);
+        (c.next ? nextPictureButton : previousPictureButton).click();
+        EXPECT_EQ(phoneNumberBox.text(), c.shown) << c.box.toStdString();
         ASSERT_TRUE(rec->display().isOpen());
-        EXPECT_EQ(rec->display().lab_number()->text(), c.shown);
+        EXPECT_EQ(rec->display().numberLabel()->text(), c.shown);
     }
     touch("piclist.txt", "111\r\n");
-    txt_phone.setText("111");
-    Command10.click();
-    EXPECT_EQ(txt_phone.text(), "111");
+    phoneNumberBox.setText("111");
+    nextPictureButton.click();
+    EXPECT_EQ(phoneNumberBox.text(), "111");
 }

@@ -24,7 +24,7 @@ TEST_F(RecordsTest, ARewriteKeepsTheBytesOfEveryOtherLineAndTheFilesPermissions)
     QFile(folder.file("directory.ini")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     rec->loadContacts();
     contacts.setCurrentItem(contacts.findItems("Number: 456, Name: Bob", Qt::MatchExactly).value(0));
-    Command29.click();
+    deleteContactButton.click();
     EXPECT_EQ(folder.read("directory.ini"), latin1 + "789,Cy");
     EXPECT_EQ(QFile(folder.file("directory.ini")).permissions(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
@@ -40,13 +40,13 @@ TEST_F(RecordsTest, AnAppendAfterALastLineWithoutItsEndStartsANewLine)
     touch("directory.ini", "1,A");
     dialogs.answerInput("22");
     dialogs.answerInput("B");
-    Command28.click();
+    addContactButton.click();
     EXPECT_EQ(folder.read("directory.ini"), "1,A\r\n22,B\r\n");
 
     touch("piclist.txt", "33");
-    txt_phone.setText("44");
+    phoneNumberBox.setText("44");
     dialogs.answerFile(folder.write("elsewhere/face.gif", gifOf(8, Qt::blue)));
-    Command7.click();
+    addPictureButton.click();
     EXPECT_EQ(folder.read("piclist.txt"), "33\r\n44\r\n");
 }
 
@@ -55,7 +55,7 @@ TEST_F(RecordsTest, ContactChangesThatDidNotHappenAreNeverReportedDone)
     QDir().mkpath(folder.file("directory.ini/x")); // cannot be appended to
     dialogs.answerInput("22");
     dialogs.answerInput("B");
-    Command28.click();
+    addContactButton.click();
     EXPECT_EQ(sayer.said, std::vector<QString>{"I could not add that contact!"});
     EXPECT_EQ(dialogs.messageTexts().back(), "I couldn`t add that contact, because your contacts list could not be written.");
     QDir(folder.file("directory.ini")).removeRecursively();
@@ -64,7 +64,7 @@ TEST_F(RecordsTest, ContactChangesThatDidNotHappenAreNeverReportedDone)
     QDir().mkpath(folder.file("tempdir.txt/x")); // the scratch file cannot be made
     rec->loadContacts();
     contacts.setCurrentRow(0);
-    Command29.click();
+    deleteContactButton.click();
     EXPECT_EQ(sayer.said.back(), "I could not delete that contact!");
     EXPECT_EQ(dialogs.messageTexts().back(),
               "I couldn`t delete that contact, because your contacts list could not be rewritten.");
@@ -78,9 +78,9 @@ TEST_F(RecordsTest, APictureIsReplacedOrRemovedOnlyWhenTheListAgrees)
     touch("55.gif", old);
     // A failed copy keeps the old picture and lists nothing.
     QDir().mkpath(folder.file("temppic.gif/x"));
-    txt_phone.setText("55");
+    phoneNumberBox.setText("55");
     dialogs.answerFile(folder.write("elsewhere/new.gif", gifOf(9, Qt::green)));
-    Command7.click();
+    addPictureButton.click();
     EXPECT_EQ(folder.read("55.gif"), old);
     EXPECT_FALSE(QFile::exists(folder.file("piclist.txt")));
     EXPECT_EQ(dialogs.messageTexts().back(), "I couldn`t copy that picture, so nothing was changed.");
@@ -89,13 +89,13 @@ TEST_F(RecordsTest, APictureIsReplacedOrRemovedOnlyWhenTheListAgrees)
     // Its own picture chosen through a link: nothing is copied over it, and it is listed.
     QFile::link(folder.file("55.gif"), folder.file("elsewhere/link.gif"));
     dialogs.answerFile(folder.file("elsewhere/link.gif"));
-    Command7.click();
+    addPictureButton.click();
     EXPECT_EQ(folder.read("55.gif"), old);
     EXPECT_EQ(folder.read("piclist.txt"), "55\r\n");
 
     // A list that cannot be rewritten keeps the picture.
     QDir().mkpath(folder.file("templist.txt/x"));
-    Command8.click();
+    deletePictureButton.click();
     EXPECT_EQ(folder.read("55.gif"), old);
     EXPECT_EQ(folder.read("piclist.txt"), "55\r\n");
     EXPECT_EQ(dialogs.messageTexts().back(),

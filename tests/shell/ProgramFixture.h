@@ -38,7 +38,7 @@ struct ProgramFixture {
             return fake;
         };
         program = std::make_unique<shell::Program>(ctx, std::vector<platform::line::LineProvider*>{&simulated}, makeAgent, web);
-        program->mainWindow().Form_Load();
+        program->mainWindow().onWindowLoaded();
     }
     shell::MainWindowControls& c() { return program->mainWindow().controls(); }
     bool lamp(QWidget* w) const { return !w->isHidden(); }

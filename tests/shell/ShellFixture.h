@@ -74,11 +74,11 @@ struct RecTray : shell::TrayPort {
     void create() override { j.add(QStringLiteral("tray.create")); }
     void addMenuItem(const QString& c, const QString& k, bool d) override
     {
-        j.add(QStringLiteral("tray.AddMenuItem %1|%2|%3").arg(c, k, d ? QStringLiteral("True") : QStringLiteral("False")));
+        j.add(QStringLiteral("tray.addMenuItem %1|%2|%3").arg(c, k, d ? QStringLiteral("True") : QStringLiteral("False")));
     }
     void setToolTip(const QString& t) override { j.add(QStringLiteral("tray.ToolTip ") + t); }
     void setIcon(const QPixmap& p) override { icon = p; j.add(QStringLiteral("tray.IconHandle")); }
-    void showMenu() override { j.add(QStringLiteral("tray.ShowMenu")); }
+    void showMenu() override { j.add(QStringLiteral("tray.showMenu")); }
     void unload() override { j.add(QStringLiteral("tray.unload")); }
     bool area = true;
     bool areaAvailable() override { return area; }

@@ -45,7 +45,7 @@ protected:
 TEST_F(MainWindowTest, ExpandGrowsIn200TwipStepsFromTheStripAndSelectsCalls)
 {
     MainWindow& w = shrunkAt(300, 600);
-    c().SSTab1->setCurrentIndex(3);
+    c().pageTabs->setCurrentIndex(3);
     HeightProbe probe(clock, w);
     w.expand();
     QList<double> expected;
@@ -56,9 +56,9 @@ TEST_F(MainWindowTest, ExpandGrowsIn200TwipStepsFromTheStripAndSelectsCalls)
     EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
     EXPECT_EQ(w.height(), w.twips().px(6135));
     EXPECT_EQ(w.width(), w.twips().px(6150));
-    EXPECT_EQ(c().SSTab1->currentIndex(), 0);
+    EXPECT_EQ(c().pageTabs->currentIndex(), 0);
     EXPECT_EQ(w.topTw(), 600);
-    EXPECT_FALSE(w.movedup());
+    EXPECT_FALSE(w.movedUp());
     EXPECT_FALSE(journal.has("placeCharacter")) << "expanding does not move the character";
 }
 
@@ -70,15 +70,15 @@ TEST_F(MainWindowTest, ExpandMovesUpOnlyWhenTheBottomWouldPassTheScreenBottom)
 
     w.setTopTw(screen - 6135); // the bottom falls exactly on the screen's bottom
     w.expand();
-    EXPECT_FALSE(w.movedup());
+    EXPECT_FALSE(w.movedUp());
     EXPECT_EQ(w.topTw(), screen - 6135);
     EXPECT_EQ(frmy(), QString("<absent>"));
 
     w.shrink();
     w.setTopTw(screen - 6135 + 1); // one twip lower
     w.expand();
-    EXPECT_TRUE(w.movedup());
-    EXPECT_EQ(w.topbeforemove(), screen - 6135 + 1);
+    EXPECT_TRUE(w.movedUp());
+    EXPECT_EQ(w.topBeforeMove(), screen - 6135 + 1);
     EXPECT_EQ(w.topTw(), screen - 6135);
     EXPECT_EQ(frmy(), shell::decimalText(screen - 6135));
 }
@@ -89,18 +89,18 @@ TEST_F(MainWindowTest, ShrinkAfterADragStillPutsTheTopBackWhereItWasBeforeTheMov
     const double before = w.screenHeightTw() - 1000;
     w.setTopTw(before);
     w.expand();
-    ASSERT_TRUE(w.movedup());
+    ASSERT_TRUE(w.movedUp());
 
-    w.Form_MouseDown(Qt::LeftButton, 900, 300);
-    w.Form_MouseMove(1200, 150);
-    w.Form_MouseUp(Qt::LeftButton);
+    w.onWindowMousePressed(Qt::LeftButton, 900, 300);
+    w.onWindowMouseMoved(1200, 150);
+    w.onWindowMouseReleased(Qt::LeftButton);
     ASSERT_EQ(w.topTw(), w.screenHeightTw() - 6135 - 150);
 
     journal.entries.clear();
     w.shrink();
     EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
     EXPECT_EQ(w.topTw(), before);
-    EXPECT_FALSE(w.movedup());
+    EXPECT_FALSE(w.movedUp());
     EXPECT_EQ(frmy(), shell::decimalText(before));
     EXPECT_EQ(w.leftTw(), 600) << "the drag's sideways move stays";
     EXPECT_EQ(journal.entries, QStringList{"placeCharacter"});
@@ -110,9 +110,9 @@ TEST_F(MainWindowTest, MenuImageExpandsAnythingButTheFullHeightAndShrinksThat)
 {
     MainWindow& w = shrunkAt(300, 300);
     w.setHeightTw(4000); // caught half way
-    w.Image4_Click();
+    w.onMenuPictureClicked();
     EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
-    w.Image4_Click();
+    w.onMenuPictureClicked();
     EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
     EXPECT_EQ(w.height(), w.twips().px(2590));
 }
@@ -135,17 +135,17 @@ TEST_F(MainWindowTest, ShrinkInsideARunningExpandLetsTheGrowthGoOnToTheFullHeigh
 TEST_F(MainWindowTest, DraggingFollowsThePointerAndEveryReleaseWritesThePosition)
 {
     MainWindow& w = shrunkAt(1500, 3000);
-    w.Form_MouseDown(Qt::LeftButton, 150.4, 299.6);
+    w.onWindowMousePressed(Qt::LeftButton, 150.4, 299.6);
     EXPECT_TRUE(w.dragging());
-    w.Form_MouseMove(450, 600); // the pointer moved 300, 300 from the grab point
+    w.onWindowMouseMoved(450, 600); // the pointer moved 300, 300 from the grab point
     EXPECT_EQ(w.leftTw(), 1800);
     EXPECT_EQ(w.topTw(), 3300);
-    w.Form_MouseDown(Qt::LeftButton, 10, 10); // a second press does not restart the drag
-    w.Form_MouseMove(165, 285); // the pointer is measured inside the moved window
+    w.onWindowMousePressed(Qt::LeftButton, 10, 10); // a second press does not restart the drag
+    w.onWindowMouseMoved(165, 285); // the pointer is measured inside the moved window
     EXPECT_EQ(w.leftTw(), 1815);
     EXPECT_EQ(w.topTw(), 3285);
     EXPECT_EQ(w.pos(), QPoint(w.twips().px(1815), w.twips().px(3285)));
-    w.Form_MouseUp(Qt::LeftButton);
+    w.onWindowMouseReleased(Qt::LeftButton);
     EXPECT_FALSE(w.dragging());
     EXPECT_EQ(frmx(), QString("1815"));
     EXPECT_EQ(frmy(), QString("3285"));
@@ -155,18 +155,18 @@ TEST_F(MainWindowTest, DraggingFollowsThePointerAndEveryReleaseWritesThePosition
 TEST_F(MainWindowTest, ClickWithoutMovementAndRightButtonReleaseStillWriteThePosition)
 {
     MainWindow& w = shrunkAt(1234, 567);
-    w.Form_MouseDown(Qt::LeftButton, 100, 100);
-    w.Form_MouseUp(Qt::LeftButton);
+    w.onWindowMousePressed(Qt::LeftButton, 100, 100);
+    w.onWindowMouseReleased(Qt::LeftButton);
     EXPECT_EQ(frmx(), QString("1234"));
     EXPECT_EQ(frmy(), QString("567"));
     EXPECT_EQ(journal.count("placeCharacter"), 1);
 
     w.moveTw(2000, 900);
-    w.Form_MouseDown(Qt::RightButton, 100, 100);
+    w.onWindowMousePressed(Qt::RightButton, 100, 100);
     EXPECT_FALSE(w.dragging());
-    w.Form_MouseMove(500, 500);
+    w.onWindowMouseMoved(500, 500);
     EXPECT_EQ(w.leftTw(), 2000);
-    w.Form_MouseUp(Qt::RightButton);
+    w.onWindowMouseReleased(Qt::RightButton);
     EXPECT_EQ(frmx(), QString("2000"));
     EXPECT_EQ(frmy(), QString("900"));
     EXPECT_EQ(journal.count("placeCharacter"), 1) << "no drag, no move of the character";
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, RealMouseOnTheSkinDragsButTheLogoDoesNot)
         QMouseEvent e(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &e);
     };
-    QWidget* skin = c().strip.Image5;
+    QWidget* skin = c().strip.skinPicture;
     send(skin, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
     ASSERT_TRUE(w.dragging());
     send(skin, QEvent::MouseMove, QPoint(30, 25), Qt::LeftButton);
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, RealMouseOnTheSkinDragsButTheLogoDoesNot)
     send(skin, QEvent::MouseButtonRelease, QPoint(20, 20), Qt::LeftButton);
     EXPECT_FALSE(w.dragging());
 
-    send(c().strip.Image1, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    send(c().strip.logoPicture, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
     EXPECT_FALSE(w.dragging());
 }
 
@@ -214,11 +214,11 @@ TEST_F(MainWindowTest, ShakeMovesDownAndBackFiveTimesAndEndsWhereItBegan)
 TEST_F(MainWindowTest, TitleImagesSayTheirSentencesAndHide)
 {
     MainWindow& w = shrunkAt(1000, 2000);
-    w.Image3_Click();
+    w.onMinimisePictureClicked();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(data("hide"), QString("True"));
 
-    w.Image2_Click();
+    w.onExitPictureClicked();
     EXPECT_EQ(journal.entries.first(), QString("say Please wait"));
     EXPECT_EQ(ended, 1);
 }
@@ -226,30 +226,30 @@ TEST_F(MainWindowTest, TitleImagesSayTheirSentencesAndHide)
 TEST_F(MainWindowTest, TrayMenuActsByKey)
 {
     MainWindow& w = shrunkAt(1000, 2000);
-    w.m_frmSysTray_MenuClick(3, "min");
+    w.onTrayMenuClicked(3, "min");
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(data("hide"), QString("True"));
 
-    w.m_frmSysTray_MenuClick(0, "Max"); // keys are compared exactly
+    w.onTrayMenuClicked(0, "Max"); // keys are compared exactly
     EXPECT_FALSE(w.isVisible());
-    w.m_frmSysTray_MenuClick(0, "max");
+    w.onTrayMenuClicked(0, "max");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(data("hide"), QString("False"));
     EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
 
-    w.m_frmSysTray_MenuClick(0, "menu");
+    w.onTrayMenuClicked(0, "menu");
     EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
-    w.m_frmSysTray_MenuClick(0, "menu");
+    w.onTrayMenuClicked(0, "menu");
     EXPECT_EQ(w.heightTw(), MainWindow::kShrunkHeight);
 
     w.hide();
-    w.m_frmSysTray_MenuClick(6, "about");
+    w.onTrayMenuClicked(6, "about");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
-    EXPECT_EQ(c().SSTab1->currentIndex(), 7);
+    EXPECT_EQ(c().pageTabs->currentIndex(), 7);
 
     journal.entries.clear();
-    w.m_frmSysTray_MenuClick(8, "exit");
+    w.onTrayMenuClicked(8, "exit");
     EXPECT_EQ(journal.entries.first(), QString("say Please wait!"));
     EXPECT_EQ(ended, 1);
 }
@@ -259,31 +259,31 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsNeverHidden)
     tray.area = false;
     setData("hide", "True"); // stored by a run that had one
     MainWindow& w = shrunkAt(1000, 2000);
-    clock.advance(MainWindow::kTimerHideMs);
+    clock.advance(MainWindow::kHideTimerMs);
     EXPECT_TRUE(w.isVisible());
-    w.Image3_Click();
-    w.m_frmSysTray_MenuClick(3, "min");
+    w.onMinimisePictureClicked();
+    w.onTrayMenuClicked(3, "min");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(data("hide"), QString("True"));
 
     tray.area = true; // the area comes (back): the stored choice holds again
-    clock.advance(MainWindow::kTimerHideMs);
+    clock.advance(MainWindow::kHideTimerMs);
     EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, TrayDoubleClickGrowsAHiddenWindowWithoutShowingIt)
 {
     MainWindow& w = shrunkAt(1000, 2000);
-    w.m_frmSysTray_MenuClick(0, "min");
-    c().SSTab1->setCurrentIndex(5);
-    w.m_frmSysTray_SysTrayDoubleClick(Qt::RightButton);
+    w.onTrayMenuClicked(0, "min");
+    c().pageTabs->setCurrentIndex(5);
+    w.onTrayDoubleClicked(Qt::RightButton);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.heightTw(), MainWindow::kExpandedHeight);
-    EXPECT_EQ(c().SSTab1->currentIndex(), 0);
+    EXPECT_EQ(c().pageTabs->currentIndex(), 0);
     EXPECT_EQ(data("hide"), QString("True"));
 
-    w.m_frmSysTray_SysTrayMouseDown(Qt::LeftButton);
-    EXPECT_EQ(journal.count("tray.ShowMenu"), 1);
+    w.onTrayMousePressed(Qt::LeftButton);
+    EXPECT_EQ(journal.count("tray.showMenu"), 1);
 }
 
 TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
     MainWindow& w = shrunkAt(1000, 2000);
     update.isDownloading = true;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_TRUE(w.Form_Unload());
+        EXPECT_TRUE(w.onWindowUnloading());
         EXPECT_EQ(ended, 0);
     }
     EXPECT_EQ(journal.entries, (QStringList{"say I`m downloading, please wait!", "say I`m downloading, please wait!"}));
@@ -300,13 +300,13 @@ TEST_F(MainWindowTest, ExitDuringADownloadIsRefusedAndCanBeRepeatedUntilItEnds)
     EXPECT_EQ(dialogs.shown()[0].icon, platform::MsgIcon::Information);
     EXPECT_EQ(dialogs.shown()[0].title, QString("Orvanto"));
 
-    w.Image2_Click(); // the exit image goes the same way
+    w.onExitPictureClicked(); // the exit image goes the same way
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(w.isVisible());
 
     update.isDownloading = false;
     journal.entries.clear();
-    EXPECT_FALSE(w.Form_Unload());
+    EXPECT_FALSE(w.onWindowUnloading());
     EXPECT_EQ(journal.entries, (QStringList{"standby", "tray.unload", "line.close", "end process"}));
 }
 
@@ -325,15 +325,15 @@ TEST_F(MainWindowTest, ExitWritesTheEarlierTopOnlyWhenExpandingHadMovedTheWindow
 {
     MainWindow& w = shrunkAt(1000, 2000);
     const QByteArray before = tmp.read("settings.ini");
-    w.Form_Unload();
+    w.onWindowUnloading();
     EXPECT_EQ(tmp.read("settings.ini"), before) << "exiting otherwise writes no setting";
 
     const double low = w.screenHeightTw() - 500;
     w.setTopTw(low);
     w.expand();
-    ASSERT_TRUE(w.movedup());
+    ASSERT_TRUE(w.movedUp());
     ASSERT_EQ(frmy(), shell::decimalText(w.screenHeightTw() - 6135));
-    w.Form_Unload();
+    w.onWindowUnloading();
     EXPECT_EQ(frmy(), shell::decimalText(low));
 }
 

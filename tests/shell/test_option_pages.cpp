@@ -40,10 +40,10 @@ TEST_F(OptionPagesTest, SteppersKeepTheirBoundsStoreAndSpeakTheNewNumber)
     };
     auto& s2 = c().settings2;
     const Case cases[] = {
-        {s2.txt_rings, s2.Command5, "rings", "5", "6"},   {s2.txt_rings, s2.Command2, "rings", "5", "4"},
-        {s2.txt_rings, s2.Command2, "rings", "1", ""},    {s2.txt_rings, s2.Command5, "rings", "100", ""},
-        {s2.txt_rings, s2.Command5, "rings", "99", "100"}, {s2.txt_transfer, s2.Command6, "transfer", "100", "101"},
-        {s2.txt_transfer, s2.Command3, "transfer", "1", ""}, {s2.txt_transfer, s2.Command3, "transfer", "2", "1"},
+        {s2.ringsBox, s2.moreRingsButton, "rings", "5", "6"},   {s2.ringsBox, s2.fewerRingsButton, "rings", "5", "4"},
+        {s2.ringsBox, s2.fewerRingsButton, "rings", "1", ""},    {s2.ringsBox, s2.moreRingsButton, "rings", "100", ""},
+        {s2.ringsBox, s2.moreRingsButton, "rings", "99", "100"}, {s2.transferSecondsBox, s2.longerTransferButton, "transfer", "100", "101"},
+        {s2.transferSecondsBox, s2.shorterTransferButton, "transfer", "1", ""}, {s2.transferSecondsBox, s2.shorterTransferButton, "transfer", "2", "1"},
     };
     for (const Case& k : cases) {
         store.remove("withheld", "data", k.key);
@@ -66,47 +66,47 @@ TEST_F(OptionPagesTest, SteppersKeepTheirBoundsStoreAndSpeakTheNewNumber)
 TEST_F(OptionPagesTest, AnsweringMachineBoxTicksAnswerAllCallsOnlyWhenItIsClear)
 {
     auto& s1 = c().settings1;
-    ASSERT_FALSE(s1.chk_allcalls->isChecked());
-    s1.chk_ansa->click();
-    EXPECT_TRUE(s1.chk_allcalls->isChecked());
+    ASSERT_FALSE(s1.answerAllCallsCheck->isChecked());
+    s1.answeringMachineCheck->click();
+    EXPECT_TRUE(s1.answerAllCallsCheck->isChecked());
     EXPECT_EQ(data("ansa"), QString("True"));
     EXPECT_EQ(data("allcalls"), QString("True"));
 
-    s1.chk_ansa->click();
+    s1.answeringMachineCheck->click();
     EXPECT_EQ(data("ansa"), QString("False"));
-    EXPECT_TRUE(s1.chk_allcalls->isChecked());
+    EXPECT_TRUE(s1.answerAllCallsCheck->isChecked());
     EXPECT_EQ(data("allcalls"), QString("True"));
 
     // Ticked by its label, it is stored at once; ansa then leaves it as it is.
-    s1.chk_allcalls->setChecked(false);
+    s1.answerAllCallsCheck->setChecked(false);
     store.remove("withheld", "data", "allcalls");
-    emit s1.Label7->clicked();
-    ASSERT_TRUE(s1.chk_allcalls->isChecked());
+    emit s1.answerAllCallsLink->clicked();
+    ASSERT_TRUE(s1.answerAllCallsCheck->isChecked());
     EXPECT_EQ(data("allcalls"), QString("True"));
-    s1.chk_ansa->click();
+    s1.answeringMachineCheck->click();
     EXPECT_EQ(data("allcalls"), QString("True"));
 }
 
 TEST_F(OptionPagesTest, AnswerAllCallsBoxAlwaysShowsWhatIsStored)
 {
     auto& s1 = c().settings1;
-    emit s1.Label7->clicked(); // its caption label
-    EXPECT_TRUE(s1.chk_allcalls->isChecked());
+    emit s1.answerAllCallsLink->clicked(); // its caption label
+    EXPECT_TRUE(s1.answerAllCallsCheck->isChecked());
     EXPECT_EQ(data("allcalls"), QString("True"));
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QCoreApplication::sendEvent(s1.chk_allcalls, &press); // the keyboard
-    QCoreApplication::sendEvent(s1.chk_allcalls, &release);
-    EXPECT_FALSE(s1.chk_allcalls->isChecked());
+    QCoreApplication::sendEvent(s1.answerAllCallsCheck, &press); // the keyboard
+    QCoreApplication::sendEvent(s1.answerAllCallsCheck, &release);
+    EXPECT_FALSE(s1.answerAllCallsCheck->isChecked());
     EXPECT_EQ(data("allcalls"), QString("False"));
 
-    releaseOver(s1.chk_allcalls, Qt::LeftButton); // the mouse
-    EXPECT_TRUE(s1.chk_allcalls->isChecked());
+    releaseOver(s1.answerAllCallsCheck, Qt::LeftButton); // the mouse
+    EXPECT_TRUE(s1.answerAllCallsCheck->isChecked());
     EXPECT_EQ(data("allcalls"), QString("True"));
     store.remove("withheld", "data", "allcalls");
-    releaseOver(s1.chk_allcalls, Qt::RightButton); // a release that does not toggle still stores what it shows
-    EXPECT_TRUE(s1.chk_allcalls->isChecked());
+    releaseOver(s1.answerAllCallsCheck, Qt::RightButton); // a release that does not toggle still stores what it shows
+    EXPECT_TRUE(s1.answerAllCallsCheck->isChecked());
     EXPECT_EQ(data("allcalls"), QString("True"));
 }
 
@@ -114,10 +114,10 @@ TEST_F(OptionPagesTest, CaptionLabelsToggleTheirBoxesWhoseHandlersStore)
 {
     auto& s2 = c().settings2;
     const std::tuple<shell::ClickLabel*, QCheckBox*, const char*> rows[] = {
-        {s2.Label8, s2.chk_opt1, "answithheld"},
-        {s2.Label20, s2.chk_opt2, "ansunavailable"},
-        {s2.Label22, s2.chk_opt3, "noid"},
-        {s2.Label21, s2.chk_opt4, "ansall"},
+        {s2.interrogateWithheldLink, s2.interrogateWithheldCheck, "answithheld"},
+        {s2.interrogateUnavailableLink, s2.interrogateUnavailableCheck, "ansunavailable"},
+        {s2.interrogateNoCallerIdLink, s2.interrogateNoCallerIdCheck, "noid"},
+        {s2.interrogateAllLink, s2.interrogateAllCheck, "ansall"},
     };
     for (const auto& [label, box, key] : rows) {
         const bool was = box->isChecked();
@@ -126,8 +126,8 @@ TEST_F(OptionPagesTest, CaptionLabelsToggleTheirBoxesWhoseHandlersStore)
         EXPECT_EQ(data(key), was ? QString("False") : QString("True")) << key;
     }
     auto& ag = c().agent;
-    for (const auto& [label, box] : {std::pair{ag.Label41, ag.chk_balloon}, std::pair{ag.Label42, ag.chk_hide},
-                                     std::pair{ag.Label45, ag.chk_effects}, std::pair{ag.Label46, ag.chk_noagent}}) {
+    for (const auto& [label, box] : {std::pair{ag.balloonLink, ag.balloonCheck}, std::pair{ag.hideCharacterLink, ag.hideCharacterCheck},
+                                     std::pair{ag.soundEffectsLink, ag.soundEffectsCheck}, std::pair{ag.noCharacterLink, ag.noCharacterCheck}}) {
         const bool was = box->isChecked();
         emit label->clicked();
         EXPECT_EQ(box->isChecked(), !was) << qPrintable(label->objectName());
@@ -139,8 +139,8 @@ TEST_F(OptionPagesTest, StartWithTheSessionWritesTheProgramPathAndAnEmptyValueWh
     auto runValue = [&] {
         return systemUtilities.readRegistryString(platform::RegRoot::LocalMachine, platform::Registry::runKey(), "Orvanto", "<absent>");
     };
-    emit c().settings1.Label3->clicked();
+    emit c().settings1.startWithSessionLink->clicked();
     EXPECT_EQ(runValue(), tmp.path() + "/orvanto");
-    c().settings1.chk_lww->click();
+    c().settings1.startWithSessionCheck->click();
     EXPECT_EQ(runValue(), QString(""));
 }

@@ -11,17 +11,17 @@ TEST(Program, AFirstRunPickOfTheSimulatedLineOpensItAndLightsMonitoringLine)
 {
     ProgramFixture f;
     f.start();
-    ASSERT_EQ(f.c().settings1.ComboDevice->count(), 1);
-    EXPECT_EQ(f.c().settings1.ComboDevice->itemText(0), QString("Orvanto simulated line"));
+    ASSERT_EQ(f.c().settings1.lineDeviceCombo->count(), 1);
+    EXPECT_EQ(f.c().settings1.lineDeviceCombo->itemText(0), QString("Orvanto simulated line"));
     EXPECT_FALSE(f.simulated.line().isOpen());
 
-    emit f.c().settings1.ComboDevice->activated(0);
+    emit f.c().settings1.lineDeviceCombo->activated(0);
     EXPECT_TRUE(f.simulated.line().isOpen());
     EXPECT_EQ(f.store.get(settings::keys::modem), QString("0"));
     EXPECT_EQ(f.store.get(settings::keys::modemname), QString("Orvanto simulated line"));
     f.clock.advance(1000);
-    EXPECT_TRUE(f.lamp(f.c().strip.l1));
-    EXPECT_FALSE(f.lamp(f.c().strip.l5));
+    EXPECT_TRUE(f.lamp(f.c().strip.monitoringLamp));
+    EXPECT_FALSE(f.lamp(f.c().strip.modemActivityLamp));
 }
 
 TEST(Program, ALaterRunOpensTheStoredLineAndARingingCallBlinksTheActivityLamp)
@@ -31,20 +31,20 @@ TEST(Program, ALaterRunOpensTheStoredLineAndARingingCallBlinksTheActivityLamp)
     f.store.set(settings::keys::modemname, "Orvanto simulated line");
     f.start();
     ASSERT_TRUE(f.simulated.line().isOpen());
-    EXPECT_EQ(f.c().settings1.ComboDevice->currentText(), QString("Orvanto simulated line"));
+    EXPECT_EQ(f.c().settings1.lineDeviceCombo->currentText(), QString("Orvanto simulated line"));
 
     ASSERT_TRUE(f.simulated.line().offerCall());
-    std::vector<bool> l5;
+    std::vector<bool> modemActivityLamp;
     for (int i = 0; i < 4; ++i) {
         f.clock.advance(1000);
-        l5.push_back(f.lamp(f.c().strip.l5));
+        modemActivityLamp.push_back(f.lamp(f.c().strip.modemActivityLamp));
     }
-    EXPECT_NE(l5[0], l5[1]);
-    EXPECT_NE(l5[1], l5[2]);
-    EXPECT_NE(l5[2], l5[3]);
+    EXPECT_NE(modemActivityLamp[0], modemActivityLamp[1]);
+    EXPECT_NE(modemActivityLamp[1], modemActivityLamp[2]);
+    EXPECT_NE(modemActivityLamp[2], modemActivityLamp[3]);
 
     // Exit: standby hangs up and the line is closed for good.
-    EXPECT_FALSE(f.program->mainWindow().Form_Unload());
+    EXPECT_FALSE(f.program->mainWindow().onWindowUnloading());
     EXPECT_FALSE(f.simulated.line().isOpen());
     EXPECT_EQ(f.simulated.line().callState(), platform::line::SimulatedLine::CallState::None);
 }
@@ -86,14 +86,14 @@ TEST(Program, StartUpShowsTheRecordsAndThePlayLabelPlaysTheOldestNewMessage)
     f.folder.write("directory.ini", "0123,Alice\r\n");
     f.folder.write("1-1-0123.wav", "message");
     f.start();
-    EXPECT_EQ(f.c().calls.txt_reccalls->toPlainText().split('\n', Qt::SkipEmptyParts),
+    EXPECT_EQ(f.c().calls.recentCallsBox->toPlainText().split('\n', Qt::SkipEmptyParts),
               (QStringList{"second call", "first call"}));
-    ASSERT_EQ(f.c().directory.contacts->count(), 1);
-    EXPECT_EQ(f.c().directory.contacts->item(0)->text(), QString("Number: 0123, Name: Alice"));
+    ASSERT_EQ(f.c().directory.contactsList->count(), 1);
+    EXPECT_EQ(f.c().directory.contactsList->item(0)->text(), QString("Number: 0123, Name: Alice"));
     EXPECT_EQ(f.program->records().lookupContact("0123"), QString("Alice"));
 
     f.program->calls().state().newcallcount = 3;
-    emit f.c().strip.Label10->clicked();
+    emit f.c().strip.playNewMessagesLink->clicked();
     EXPECT_EQ(f.folder.read("2-1-0123.wav"), QByteArray("message"));
     EXPECT_EQ(f.folder.read("temp.wav"), QByteArray("message"));
     EXPECT_FALSE(QFile::exists(f.folder.file("1-1-0123.wav")));
@@ -116,6 +116,6 @@ TEST(Program, StartUpMakesEveryMessageAnEarlierRunLeftOpenReachable)
     const auto played = platform::WavFile::read(f.folder.file("1-1-0123.wav"));
     ASSERT_TRUE(played.has_value());
     EXPECT_EQ(played->data.size(), 1600);
-    emit f.c().strip.Label10->clicked();
+    emit f.c().strip.playNewMessagesLink->clicked();
     EXPECT_TRUE(QFile::exists(f.folder.file("2-1-0123.wav")));
 }

@@ -27,9 +27,9 @@ TEST(ProgramTrayAndUpdate, TheTrayShowsTheTipAndItsExitItemWaitsForADownload)
     dialogs.answerMessage(platform::MsgResult::No);
     clock.schedule(1000, [&] {
         ASSERT_TRUE(program.update()->downloading());
-        trayShell.chooseNext(int(program.tray()->component().mnuSysTray().size()) - 1);
-        for (size_t i = 0; i < program.tray()->component().mnuSysTray().size(); ++i)
-            if (program.tray()->component().mnuSysTray()[i].tag == "exit")
+        trayShell.chooseNext(int(program.tray()->component().menuItems().size()) - 1);
+        for (size_t i = 0; i < program.tray()->component().menuItems().size(); ++i)
+            if (program.tray()->component().menuItems()[i].tag == "exit")
                 trayShell.chooseNext(int(i));
         trayShell.mouse(platform::tray::WM_RBUTTONDOWN);
     });

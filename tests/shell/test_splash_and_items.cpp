@@ -1,6 +1,5 @@
 #include "ShellFixture.h"
 
-#include "platform/doubles/MemoryDdeSource.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/SingleInstance.h"
 #include "shell/SplashWindow.h"
@@ -17,9 +16,9 @@ TEST_F(SplashTest, ShowsTheVersionThenLoadsTheMainWindowAfterTwoSeconds)
     shell::SingleInstance instance(tmp.file("run/orvanto.lock"));
     int shown = 0, endedHere = 0;
     shell::SplashWindow splash(clock, instance, tmp.path(), [&] { ++shown; }, [&] { ++endedHere; });
-    splash.Form_Load();
+    splash.onWindowLoaded();
     splash.show();
-    EXPECT_EQ(splash.lab_version()->text(), QString("Version 1.6.0"));
+    EXPECT_EQ(splash.versionLabel()->text(), QString("Version 1.6.0"));
     clock.advance(1999);
     EXPECT_EQ(shown, 0);
     clock.advance(1);
@@ -39,7 +38,7 @@ TEST_F(SplashTest, SecondInstanceEndsSilentlyAndTheRunningOneKeepsItsLock)
     shell::SingleInstance second(lock);
     int shown = 0, endedHere = 0;
     shell::SplashWindow splash(clock, second, tmp.path(), [&] { ++shown; }, [&] { ++endedHere; });
-    splash.Form_Load();
+    splash.onWindowLoaded();
     splash.show();
     clock.advance(2000);
     EXPECT_EQ(endedHere, 1);
@@ -64,23 +63,6 @@ TEST_F(SplashTest, LockLeftByAProcessThatIsGoneIsTakenOver)
     EXPECT_TRUE(next.acquire());
 }
 
-TEST_F(SplashTest, ItemSourceReturnsTheCurrentTextOfNamedBoxesAndLabelsOnly)
-{
-    platform::MemoryDdeSource source;
-    ASSERT_TRUE(window().openDdeSource(source));
-    EXPECT_EQ(source.service(), QString("orvanto"));
-    EXPECT_EQ(source.topic(), QString("connect"));
-    c().calls.txt_reccalls->setPlainText("0123456, on Friday, 18 December 2026, at 10:00:00 AM");
-    EXPECT_EQ(source.request("txt_reccalls"), std::optional<QString>("0123456, on Friday, 18 December 2026, at 10:00:00 AM"));
-    EXPECT_EQ(source.request("TXT_RECCALLS"), source.request("txt_reccalls"));
-    c().settings2.txt_rings->setText("9");
-    EXPECT_EQ(source.request("txt_rings"), std::optional<QString>("9"));
-    EXPECT_EQ(source.request("Label13"), std::optional<QString>("New Messages"));
-    EXPECT_EQ(source.request("nosuchcontrol"), std::nullopt);
-    EXPECT_EQ(source.request("Command4"), std::nullopt) << "a button is not an item";
-    EXPECT_EQ(source.request(""), std::nullopt);
-}
-
 TEST_F(SplashTest, MainWindowCarriesItsNamedControlsWhereTheyBelong)
 {
     shell::MainWindow& w = window();
@@ -95,14 +77,14 @@ TEST_F(SplashTest, MainWindowCarriesItsNamedControlsWhereTheyBelong)
         const char* tip;
     };
     const Expect strip[] = {
-        {"Image5", {0, 0, 6150, 2610}, "Orvanto from Draymoor"},
-        {"Image1", {3450, 240, 1335, 1455}, "This is Orvanto from Draymoor"},
-        {"Image4", {4860, 150, 615, 210}, "Click here to show or hide the menus"},
-        {"Image3", {5510, 150, 240, 210}, "Click here to minimise this window"},
-        {"Image2", {5760, 150, 225, 210}, "Click here to exit this program"},
-        {"SSTab1", {0, 2640, 7380, 3495}, ""},
-        {"Label19", {5280, 2160, 630, 240}, "Click here to reset the new calls indicator"},
-        {"newcall2", {4920, 2040, 240, 360}, ""},
+        {"skinPicture", {0, 0, 6150, 2610}, "Orvanto from Draymoor"},
+        {"logoPicture", {3450, 240, 1335, 1455}, "This is Orvanto from Draymoor"},
+        {"menuPicture", {4860, 150, 615, 210}, "Click here to show or hide the menus"},
+        {"minimisePicture", {5510, 150, 240, 210}, "Click here to minimise this window"},
+        {"exitPicture", {5760, 150, 225, 210}, "Click here to exit this program"},
+        {"pageTabs", {0, 2640, 7380, 3495}, ""},
+        {"resetNewCallsLink", {5280, 2160, 630, 240}, "Click here to reset the new calls indicator"},
+        {"newCallsUnitsPicture", {4920, 2040, 240, 360}, ""},
     };
     for (const Expect& e : strip) {
         auto* child = w.findChild<QWidget*>(e.name);
@@ -110,29 +92,29 @@ TEST_F(SplashTest, MainWindowCarriesItsNamedControlsWhereTheyBelong)
         EXPECT_EQ(child->geometry(), tw.rect(e.twips.x(), e.twips.y(), e.twips.width(), e.twips.height())) << e.name;
         EXPECT_EQ(child->toolTip(), QString(e.tip)) << e.name;
     }
-    auto* skin = w.findChild<QLabel*>("Image5");
+    auto* skin = w.findChild<QLabel*>("skinPicture");
     EXPECT_TRUE(skin->pixmap().isNull()) << "this fixture's program folder has no skin picture";
 
     auto& c = w.controls();
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(c.SSTab1->tabText(i), QString(shell::kTabCaptions[i]));
-    EXPECT_EQ(c.SSTab1->count(), 8);
-    EXPECT_EQ(c.calls.txt_reccalls->geometry(), tw.rect(120, 480, 5850, 2535));
-    EXPECT_EQ(c.calls.txt_reccalls->parentWidget(), c.calls.page);
-    EXPECT_EQ(c.settings1.ComboDevice->currentText(), QString("Please select a modem from this list"));
-    EXPECT_FALSE(c.settings1.Command1->isVisibleTo(&w));
-    EXPECT_EQ(c.settings1.Command1->text(), QString("START"));
-    EXPECT_EQ(c.agent.File1->pattern(), QString("*.acs"));
-    EXPECT_EQ(c.agent.txt_vol->text(), QString("10"));
-    EXPECT_TRUE(c.agent.txt_vol->isReadOnly());
-    EXPECT_TRUE(c.settings2.txt_rings->isReadOnly());
-    EXPECT_EQ(c.audio.rows[4].path, c.audio.txt_connect);
-    EXPECT_EQ(c.audio.rows[4].change->objectName(), QString("Command14"));
-    EXPECT_EQ(c.audio.rows[6].play->geometry(), tw.rect(4500, 2490, 495, 255));
-    EXPECT_EQ(c.directory.Command29->geometry(), tw.rect(1920, 280, 1695, 255));
-    for (QLabel* lamp : {c.strip.l1, c.strip.l2, c.strip.l3, c.strip.l4, c.strip.l5})
+        EXPECT_EQ(c.pageTabs->tabText(i), QString(shell::kTabCaptions[i]));
+    EXPECT_EQ(c.pageTabs->count(), 8);
+    EXPECT_EQ(c.calls.recentCallsBox->geometry(), tw.rect(120, 480, 5850, 2535));
+    EXPECT_EQ(c.calls.recentCallsBox->parentWidget(), c.calls.page);
+    EXPECT_EQ(c.settings1.lineDeviceCombo->currentText(), QString("Please select a modem from this list"));
+    EXPECT_FALSE(c.settings1.startButton->isVisibleTo(&w));
+    EXPECT_EQ(c.settings1.startButton->text(), QString("START"));
+    EXPECT_EQ(c.agent.characterFileList->pattern(), QString("*.acs"));
+    EXPECT_EQ(c.agent.volumeBox->text(), QString("10"));
+    EXPECT_TRUE(c.agent.volumeBox->isReadOnly());
+    EXPECT_TRUE(c.settings2.ringsBox->isReadOnly());
+    EXPECT_EQ(c.audio.rows[4].pathBox, c.audio.connectingSoundBox);
+    EXPECT_EQ(c.audio.rows[4].changeButton->objectName(), QString("changeConnectingSoundButton"));
+    EXPECT_EQ(c.audio.rows[6].playButton->geometry(), tw.rect(4500, 2490, 495, 255));
+    EXPECT_EQ(c.directory.deleteContactButton->geometry(), tw.rect(1920, 280, 1695, 255));
+    for (QLabel* lamp : {c.strip.monitoringLamp, c.strip.recordingLamp, c.strip.playingLamp, c.strip.keypressLamp, c.strip.modemActivityLamp})
         EXPECT_FALSE(lamp->isVisibleTo(&w)) << qPrintable(lamp->objectName());
-    EXPECT_EQ(c.strip.Label6->text(), QString("Keypress detected"));
+    EXPECT_EQ(c.strip.keypressLabel->text(), QString("Keypress detected"));
 }
 
 TEST(Artwork, ShipsInTheProgramFolderAtTheSizesTheStripExpects)
@@ -142,11 +124,11 @@ TEST(Artwork, ShipsInTheProgramFolderAtTheSizesTheStripExpects)
         GTEST_SKIP() << "ORVANTO_PROGRAM_DIR is not set";
     QWidget form;
     const auto c = shell::buildMainWindowControls(&form, shell::Twips{}, folder);
-    EXPECT_EQ(c.strip.Image5->pixmap().size(), QSize(410, 174));
-    EXPECT_EQ(c.strip.Image1->pixmap().size(), QSize(89, 97));
-    EXPECT_EQ(c.strip.Image4->pixmap().size(), QSize(41, 14));
-    EXPECT_EQ(c.strip.Image3->pixmap().size(), QSize(16, 14));
-    EXPECT_EQ(c.strip.Image2->pixmap().size(), QSize(15, 14));
-    EXPECT_FALSE(c.strip.imgicon->pixmap().isNull());
-    EXPECT_FALSE(c.strip.l1->pixmap().isNull());
+    EXPECT_EQ(c.strip.skinPicture->pixmap().size(), QSize(410, 174));
+    EXPECT_EQ(c.strip.logoPicture->pixmap().size(), QSize(89, 97));
+    EXPECT_EQ(c.strip.menuPicture->pixmap().size(), QSize(41, 14));
+    EXPECT_EQ(c.strip.minimisePicture->pixmap().size(), QSize(16, 14));
+    EXPECT_EQ(c.strip.exitPicture->pixmap().size(), QSize(15, 14));
+    EXPECT_FALSE(c.strip.iconPicture->pixmap().isNull());
+    EXPECT_FALSE(c.strip.monitoringLamp->pixmap().isNull());
 }

@@ -43,18 +43,18 @@ TEST_F(StartUpTest, LaterRunCallsEveryNeighbourInTheLoadHandlersOrder)
         "character step",
         "say Welcome to Orvanto!",
         "tray.create",
-        "tray.AddMenuItem -= Menu =-|menu|True", "tray.AddMenuItem -||False", "tray.AddMenuItem Minimise|min|True",
-        "tray.AddMenuItem -||False", "tray.AddMenuItem Maximise|max|True", "tray.AddMenuItem -||False",
-        "tray.AddMenuItem About Orvanto|about|True", "tray.AddMenuItem -||False", "tray.AddMenuItem Exit Orvanto|exit|True",
+        "tray.addMenuItem -= Menu =-|menu|True", "tray.addMenuItem -||False", "tray.addMenuItem Minimise|min|True",
+        "tray.addMenuItem -||False", "tray.addMenuItem Maximise|max|True", "tray.addMenuItem -||False",
+        "tray.addMenuItem About Orvanto|about|True", "tray.addMenuItem -||False", "tray.addMenuItem Exit Orvanto|exit|True",
         "tray.ToolTip Orvanto, version 1.6.0", "tray.IconHandle"};
     EXPECT_EQ(journal.entries, expected);
 
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(window().heightTw(), shell::MainWindow::kShrunkHeight);
-    EXPECT_EQ(c().SSTab1->currentIndex(), 0);
-    EXPECT_EQ(c().settings1.ComboDevice->currentText(), QString("Voice Modem C"));
-    EXPECT_EQ(c().settings1.ComboDevice->count(), 3);
-    EXPECT_FALSE(tray.icon.isNull()) << "the tray gets the picture of imgicon";
+    EXPECT_EQ(c().pageTabs->currentIndex(), 0);
+    EXPECT_EQ(c().settings1.lineDeviceCombo->currentText(), QString("Voice Modem C"));
+    EXPECT_EQ(c().settings1.lineDeviceCombo->count(), 3);
+    EXPECT_FALSE(tray.icon.isNull()) << "the tray gets the picture of iconPicture";
     EXPECT_TRUE(window().isVisible());
 }
 
@@ -76,11 +76,11 @@ TEST_F(StartUpTest, FirstRunAsksForTheModemOnSettings1AndStaysExpanded)
 
     EXPECT_FALSE(journal.has("line.START"));
     EXPECT_EQ(journal.count("line.DeviceID=0"), 1);
-    EXPECT_EQ(c().SSTab1->currentIndex(), 1);
-    EXPECT_EQ(c().SSTab1->tabText(1), QString("Settings 1"));
+    EXPECT_EQ(c().pageTabs->currentIndex(), 1);
+    EXPECT_EQ(c().pageTabs->tabText(1), QString("Settings 1"));
     EXPECT_EQ(window().heightTw(), shell::MainWindow::kExpandedHeight);
-    EXPECT_EQ(c().settings1.ComboDevice->currentText(), QString("Please select a modem from this list"));
-    EXPECT_EQ(c().settings1.ComboDevice->itemText(1), QString("Voice Modem B"));
+    EXPECT_EQ(c().settings1.lineDeviceCombo->currentText(), QString("Please select a modem from this list"));
+    EXPECT_EQ(c().settings1.lineDeviceCombo->itemText(1), QString("Voice Modem B"));
 }
 
 TEST_F(StartUpTest, TheMainWindowIsShownOnlyAfterTheSetUpBoxIsClosed)
@@ -118,10 +118,10 @@ TEST_F(StartUpTest, AnsweringMachineModeTicksAnswerAllCallsAndStoresIt)
         s.write("withheld", "data", "modem", "0");
         shell::ShellContext ctx{clock, dialogs, s, systemUtilities, tmp.path(), "orvanto", [] {}};
         shell::MainWindow w(ctx, shell::Ports{});
-        w.Form_Load();
+        w.onWindowLoaded();
         const QString label = QStringLiteral("ansa=%1 allcalls=%2").arg(k.ansa, k.allcalls);
-        EXPECT_EQ(w.controls().settings1.chk_allcalls->isChecked(), k.allTicked) << qPrintable(label);
-        EXPECT_EQ(w.controls().settings1.chk_ansa->isChecked(), k.ansaTicked) << qPrintable(label);
+        EXPECT_EQ(w.controls().settings1.answerAllCallsCheck->isChecked(), k.allTicked) << qPrintable(label);
+        EXPECT_EQ(w.controls().settings1.answeringMachineCheck->isChecked(), k.ansaTicked) << qPrintable(label);
         EXPECT_EQ(s.read("withheld", "data", "allcalls", "<absent>"), k.allcallsAfter.isEmpty() ? "<absent>" : k.allcallsAfter)
             << qPrintable(label);
         EXPECT_EQ(s.read("withheld", "data", "ansa", "<absent>"), k.ansaAfter) << qPrintable(label);
@@ -140,22 +140,22 @@ TEST_F(StartUpTest, OptionRestoreTicksOnlyTrueSwitchesAndTheirHandlersWriteThemA
     started();
 
     const auto& s2 = c().settings2;
-    EXPECT_TRUE(s2.chk_opt1->isChecked());
-    EXPECT_TRUE(s2.chk_opt2->isChecked());
-    EXPECT_FALSE(s2.chk_opt3->isChecked());
-    EXPECT_FALSE(s2.chk_opt4->isChecked());
+    EXPECT_TRUE(s2.interrogateWithheldCheck->isChecked());
+    EXPECT_TRUE(s2.interrogateUnavailableCheck->isChecked());
+    EXPECT_FALSE(s2.interrogateNoCallerIdCheck->isChecked());
+    EXPECT_FALSE(s2.interrogateAllCheck->isChecked());
     EXPECT_EQ(data("answithheld"), QString("True"));
     EXPECT_EQ(data("ansunavailable"), QString("True"));
     EXPECT_EQ(data("noid"), QString("False"));
     EXPECT_EQ(data("ansall"), QString("true"));
-    EXPECT_EQ(s2.txt_rings->text(), QString("7"));
-    EXPECT_EQ(s2.txt_transfer->text(), QString("33"));
-    EXPECT_EQ(c().agent.txt_vol->text(), QString("4"));
-    EXPECT_TRUE(c().agent.chk_balloon->isChecked());
-    EXPECT_FALSE(c().agent.chk_hide->isChecked());
-    EXPECT_EQ(c().audio.txt_number->text(), QString("/sounds/number.wav"));
-    EXPECT_EQ(c().audio.txt_morning->text(), tmp.path() + "/goodmorning.wav");
-    EXPECT_EQ(c().audio.txt_leavemessage->text(), tmp.path() + "/leavemessage.wav");
+    EXPECT_EQ(s2.ringsBox->text(), QString("7"));
+    EXPECT_EQ(s2.transferSecondsBox->text(), QString("33"));
+    EXPECT_EQ(c().agent.volumeBox->text(), QString("4"));
+    EXPECT_TRUE(c().agent.balloonCheck->isChecked());
+    EXPECT_FALSE(c().agent.hideCharacterCheck->isChecked());
+    EXPECT_EQ(c().audio.enterNumberSoundBox->text(), QString("/sounds/number.wav"));
+    EXPECT_EQ(c().audio.morningSoundBox->text(), tmp.path() + "/goodmorning.wav");
+    EXPECT_EQ(c().audio.leaveMessageSoundBox->text(), tmp.path() + "/leavemessage.wav");
 }
 
 TEST_F(StartUpTest, RunValueNamingTheProgramAnywhereTicksTheBoxWhichRewritesItForThisFolder)
@@ -176,8 +176,8 @@ TEST_F(StartUpTest, RunValueNamingTheProgramAnywhereTicksTheBoxWhichRewritesItFo
         s.write("withheld", "data", "modem", "0");
         shell::ShellContext ctx{clock, dialogs, s, mod, "/home/u/orvanto-1.6/bin", "orvanto", [] {}};
         shell::MainWindow w(ctx, shell::Ports{});
-        w.Form_Load();
-        EXPECT_EQ(w.controls().settings1.chk_lww->isChecked(), on) << qPrintable(stored);
+        w.onWindowLoaded();
+        EXPECT_EQ(w.controls().settings1.startWithSessionCheck->isChecked(), on) << qPrintable(stored);
         EXPECT_EQ(runValue(reg), on ? QString("/home/u/orvanto-1.6/bin/orvanto") : stored.isEmpty() ? QString("<absent>") : stored)
             << qPrintable(stored);
     }
@@ -206,7 +206,7 @@ TEST_F(StartUpTest, StoredPositionOnAScreenIsAppliedAndAnyOtherNumberLandsOnTheN
         shell::ShellContext ctx{clock, dialogs, s, systemUtilities, tmp.path(), "orvanto", [] {}};
         shell::MainWindow w(ctx, shell::Ports{});
         const double leftBefore = w.leftTw();
-        w.Form_Load();
+        w.onWindowLoaded();
         const QRect placed(w.pos(), w.size());
         EXPECT_TRUE(screen.intersects(placed)) << c.x << " " << c.y;
         if (c.asStored) {
@@ -238,7 +238,7 @@ TEST_F(StartUpTest, FileListPointsAtTheCharacterFolderOfTheSystemFolder)
     setData("noagent", "True");
     setData("modem", "0");
     started();
-    auto* list = c().agent.File1;
+    auto* list = c().agent.characterFileList;
     EXPECT_EQ(list->path(), windows.path() + "/msagent/chars");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QString("Merla.ACS"));
@@ -251,7 +251,7 @@ TEST_F(StartUpTest, HiddenSettingIsAppliedAtTheFirstTimerTickNotAtStartUp)
     setData("hide", "True");
     started();
     EXPECT_TRUE(window().isVisible());
-    clock.advance(shell::MainWindow::kTimerHideMs - clock.elapsedMs() - 1);
+    clock.advance(shell::MainWindow::kHideTimerMs - clock.elapsedMs() - 1);
     EXPECT_TRUE(window().isVisible());
     EXPECT_FALSE(journal.has("updatecheck"));
     clock.advance(1);
@@ -259,7 +259,7 @@ TEST_F(StartUpTest, HiddenSettingIsAppliedAtTheFirstTimerTickNotAtStartUp)
     EXPECT_EQ(journal.count("updatecheck"), 1);
 
     setData("hide", "False");
-    clock.advance(shell::MainWindow::kTimerHideMs);
+    clock.advance(shell::MainWindow::kHideTimerMs);
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(journal.count("updatecheck"), 2);
 }
@@ -284,5 +284,5 @@ TEST_F(StartUpTest, AStoredLineThatIsGoneIsSetUpAgainAsOnAFirstRun)
     EXPECT_FALSE(journal.has("line.START"));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, kSetUpText);
-    EXPECT_EQ(c().SSTab1->currentIndex(), 1);
+    EXPECT_EQ(c().pageTabs->currentIndex(), 1);
 }

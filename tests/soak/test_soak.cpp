@@ -198,7 +198,7 @@ TEST_F(Soak, AThousandCallsInARowEachEndInStandbyWithMemoryFilesAndTimersFlat)
         if (kind.leavesMessage) {
             ASSERT_EQ(messages(), before + 1) << "call " << i << " (" << kind.name << ") left no message";
             // The user plays it, which moves it to the old store; the old store is cleared now and then.
-            emit f.c().strip.Label10->clicked();
+            emit f.c().strip.playNewMessagesLink->clicked();
             EXPECT_EQ(messages(), before) << "call " << i << ": playing did not take the message out of the new store";
         }
         if (i % 100 == 99)

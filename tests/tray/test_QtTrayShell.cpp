@@ -14,15 +14,15 @@ TEST(QtTrayShell, TheRecordDrivesATrayIconAndItsActionsComeBackAsPostedMouseMess
     QtTrayShell shell;
     tray::TrayIcon component(shell);
     std::vector<QString> events;
-    component.SysTrayMouseDown = [&](qint32 b) { events.push_back(QString("down %1").arg(b)); };
-    component.SysTrayMouseUp = [&](qint32 b) { events.push_back(QString("up %1").arg(b)); };
-    component.SysTrayDoubleClick = [&](qint32 b) { events.push_back(QString("double %1").arg(b)); };
-    component.Form_Load();
+    component.onIconMousePressed = [&](qint32 b) { events.push_back(QString("down %1").arg(b)); };
+    component.onIconMouseReleased = [&](qint32 b) { events.push_back(QString("up %1").arg(b)); };
+    component.onIconDoubleClicked = [&](qint32 b) { events.push_back(QString("double %1").arg(b)); };
+    component.addIcon();
     component.setToolTip("Orvanto, version 1.6.0");
     QPixmap red(16, 16);
     red.fill(Qt::red);
     component.setIconHandle(shell.iconHandle(red));
-    EXPECT_EQ(shell.iconHandle(red), component.IconHandle());
+    EXPECT_EQ(shell.iconHandle(red), component.iconHandle());
 
     QSystemTrayIcon* icon = shell.trayIcon(component.iconData().hWnd, component.iconData().uID);
     ASSERT_NE(icon, nullptr);
@@ -37,7 +37,7 @@ TEST(QtTrayShell, TheRecordDrivesATrayIconAndItsActionsComeBackAsPostedMouseMess
     QCoreApplication::processEvents();
     EXPECT_EQ(events, (std::vector<QString>{"down 2", "up 2", "down 1", "up 1"}));
 
-    component.Form_Unload();
+    component.removeIcon();
     EXPECT_EQ(shell.trayIcon(component.iconData().hWnd, component.iconData().uID), nullptr);
 }
 

@@ -13,17 +13,17 @@ struct TrayFixture {
 
     TrayFixture()
     {
-        tray.SysTrayMouseDown = [this](qint32 b) { events.push_back(QString("down %1").arg(b)); };
-        tray.SysTrayMouseUp = [this](qint32 b) { events.push_back(QString("up %1").arg(b)); };
-        tray.SysTrayMouseMove = [this] { events.push_back("move"); };
-        tray.SysTrayDoubleClick = [this](qint32 b) { events.push_back(QString("double %1").arg(b)); };
-        tray.MenuClick = [this](qint32 i, const QString& key) { events.push_back(QString("menu %1 %2").arg(i).arg(key)); };
-        tray.Form_Load();
+        tray.onIconMousePressed = [this](qint32 b) { events.push_back(QString("down %1").arg(b)); };
+        tray.onIconMouseReleased = [this](qint32 b) { events.push_back(QString("up %1").arg(b)); };
+        tray.onIconMouseMoved = [this] { events.push_back("move"); };
+        tray.onIconDoubleClicked = [this](qint32 b) { events.push_back(QString("double %1").arg(b)); };
+        tray.onMenuClicked = [this](qint32 i, const QString& key) { events.push_back(QString("menu %1 %2").arg(i).arg(key)); };
+        tray.addIcon();
     }
     void addNine(std::initializer_list<int> defaults = {})
     {
         for (int i = 0; i < 9; ++i)
-            tray.AddMenuItem(QString("Item %1").arg(i), QString("k%1").arg(i), std::find(defaults.begin(), defaults.end(), i) != defaults.end());
+            tray.addMenuItem(QString("Item %1").arg(i), QString("k%1").arg(i), std::find(defaults.begin(), defaults.end(), i) != defaults.end());
     }
     int modifies() const
     {
@@ -47,7 +47,7 @@ TEST(TrayIcon, LoadAddsTheIconWithAnEightyEightByteRecordAndUnloadRemovesIt)
     EXPECT_EQ(f.shell.windowCaption(), QString("Sys Tray Interface"));
     EXPECT_TRUE(f.shell.shown());
 
-    f.tray.Form_Unload();
+    f.tray.removeIcon();
     EXPECT_EQ(f.shell.calls().back().message, NIM_DELETE);
     EXPECT_FALSE(f.shell.shown());
 }
@@ -57,7 +57,7 @@ TEST(TrayIcon, TipIsPaddedToItsFieldAndOnlyAFullFieldIsLeftAlone)
     TrayFixture f;
     f.tray.setToolTip("Orvanto, version 1.6.0");
     EXPECT_EQ(f.shell.tip(), QString("Orvanto, version 1.6.0"));
-    EXPECT_EQ(f.tray.ToolTip(), QString("Orvanto, version 1.6.0"));
+    EXPECT_EQ(f.tray.toolTip(), QString("Orvanto, version 1.6.0"));
     EXPECT_EQ(f.shell.calls().back().data.uFlags, 4u);
     // Spaces after the NUL make the same short tip differ each time.
     f.tray.setToolTip("Orvanto, version 1.6.0");
@@ -68,11 +68,11 @@ TEST(TrayIcon, TipIsPaddedToItsFieldAndOnlyAFullFieldIsLeftAlone)
     f.tray.setToolTip(full);
     EXPECT_EQ(f.modifies(), 3);
     EXPECT_EQ(f.shell.tip(), full);
-    EXPECT_EQ(f.tray.ToolTip(), full);
+    EXPECT_EQ(f.tray.toolTip(), full);
 
     // A longer tip has no NUL: the field reads back whole.
     f.tray.setToolTip(QString(70, QChar('y')));
-    EXPECT_EQ(f.tray.ToolTip(), QString(64, QChar('y')));
+    EXPECT_EQ(f.tray.toolTip(), QString(64, QChar('y')));
 }
 
 TEST(TrayIcon, TheSameIconHandleTwiceModifiesOnce)
@@ -83,7 +83,7 @@ TEST(TrayIcon, TheSameIconHandleTwiceModifiesOnce)
     EXPECT_EQ(f.modifies(), 1);
     EXPECT_EQ(f.shell.icon(), 0x500u);
     EXPECT_EQ(f.shell.calls().back().data.uFlags, 2u);
-    EXPECT_EQ(f.tray.IconHandle(), 0x500u);
+    EXPECT_EQ(f.tray.iconHandle(), 0x500u);
 }
 
 TEST(TrayIcon, MenuItemsIndexFromZeroAndTheLastDefaultIsBold)
@@ -91,38 +91,38 @@ TEST(TrayIcon, MenuItemsIndexFromZeroAndTheLastDefaultIsBold)
     TrayFixture f;
     std::vector<qint32> indexes;
     for (int i = 0; i < 9; ++i)
-        indexes.push_back(f.tray.AddMenuItem(QString("Item %1").arg(i), QString("k%1").arg(i), i % 2 == 0));
+        indexes.push_back(f.tray.addMenuItem(QString("Item %1").arg(i), QString("k%1").arg(i), i % 2 == 0));
     EXPECT_EQ(indexes, (std::vector<qint32>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    f.tray.ShowMenu();
+    f.tray.showMenu();
     ASSERT_EQ(f.shell.popups().size(), 1u);
     EXPECT_EQ(f.shell.popups()[0].defaultIndex, 8);
     EXPECT_EQ(f.shell.popups()[0].entries.size(), 9u);
 
     f.tray.setDefaultMenuIndex(20);
-    EXPECT_EQ(f.tray.DefaultMenuIndex(), 0);
+    EXPECT_EQ(f.tray.defaultMenuIndex(), 0);
     f.tray.setDefaultMenuIndex(3);
-    EXPECT_EQ(f.tray.DefaultMenuIndex(), 3);
+    EXPECT_EQ(f.tray.defaultMenuIndex(), 3);
 }
 
 TEST(TrayIcon, RemovingAnItemMovesTheLaterOnesDownAndItemZeroOnlyLosesItsCaption)
 {
     TrayFixture f;
     f.addNine();
-    EXPECT_EQ(f.tray.RemoveMenuItem(3), 0);
-    const auto& items = f.tray.mnuSysTray();
+    EXPECT_EQ(f.tray.removeMenuItem(3), 0);
+    const auto& items = f.tray.menuItems();
     ASSERT_EQ(items.size(), 8u);
     for (int i = 3; i < 8; ++i) {
         EXPECT_EQ(items[size_t(i)].caption, QString("Item %1").arg(i + 1));
         EXPECT_EQ(items[size_t(i)].tag, QString("k%1").arg(i + 1));
     }
-    EXPECT_EQ(f.tray.RemoveMenuItem(0), 0);
+    EXPECT_EQ(f.tray.removeMenuItem(0), 0);
     EXPECT_EQ(items[0].caption, QString());
     EXPECT_EQ(items[0].tag, QString("k0"));
-    EXPECT_EQ(f.tray.RemoveMenuItem(42), 0);
+    EXPECT_EQ(f.tray.removeMenuItem(42), 0);
     EXPECT_EQ(items.size(), 8u);
 
-    f.tray.EnableMenuItem(2, false);
-    f.tray.EnableMenuItem(99, false);
+    f.tray.enableMenuItem(2, false);
+    f.tray.enableMenuItem(99, false);
     EXPECT_FALSE(items[2].enabled);
 }
 
@@ -131,8 +131,8 @@ TEST(TrayIcon, AChosenItemRaisesMenuClickWithItsKey)
     TrayFixture f;
     f.addNine();
     f.shell.chooseNext(4);
-    f.tray.ShowMenu();
-    f.tray.ShowMenu(); // dismissed
+    f.tray.showMenu();
+    f.tray.showMenu(); // dismissed
     EXPECT_EQ(f.events, (std::vector<QString>{"menu 4 k4"}));
 }
 
@@ -162,7 +162,7 @@ TEST(TrayIcon, AHandlerMayShowTheMenuFromMouseDown)
 {
     TrayFixture f;
     f.addNine();
-    f.tray.SysTrayMouseDown = [&](qint32) { f.tray.ShowMenu(); };
+    f.tray.onIconMousePressed = [&](qint32) { f.tray.showMenu(); };
     f.shell.chooseNext(8);
     f.shell.mouse(WM_RBUTTONDOWN);
     EXPECT_EQ(f.events, (std::vector<QString>{"menu 8 k8"}));

@@ -114,7 +114,7 @@ QString downloadLabel()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<update::DownloadWindow*>(w))
-            return d->lab_info()->text();
+            return d->infoLabel()->text();
     return {};
 }
 } // namespace
@@ -369,19 +369,19 @@ TEST(DownloadWindow, LabelCountsMinutesAndTheWindowBlinks)
 {
     platform::VirtualClock clock;
     update::DownloadWindow w(clock);
-    w.Form_Load();
+    w.onWindowLoaded();
     const QString base = "Please wait whilst I download the latest update of Orvanto for you. Time elapsed = ";
-    EXPECT_EQ(w.lab_info()->text(), base + "0 Minutes");
+    EXPECT_EQ(w.infoLabel()->text(), base + "0 Minutes");
     clock.advance(500);
     EXPECT_TRUE(w.isVisible());
     clock.advance(2500);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.lab_info()->text(), base + "0 Minutes");
+    EXPECT_EQ(w.infoLabel()->text(), base + "0 Minutes");
     clock.advance(60000 - 3000);
     clock.advance(3000);
-    EXPECT_EQ(w.lab_info()->text(), base + "1 Minute");
+    EXPECT_EQ(w.infoLabel()->text(), base + "1 Minute");
     clock.advance(60000);
-    EXPECT_EQ(w.lab_info()->text(), base + "2 Minutes");
+    EXPECT_EQ(w.infoLabel()->text(), base + "2 Minutes");
 }
 
 TEST(WebLink, TheAddressReachesTheOpenerUnchangedAndFailuresAreBoxed)

@@ -51,20 +51,20 @@ int main(int argc, char** argv)
     settings::SystemUtilities systemUtilities(clock, system, registry);
     platform::ScriptedDialogs dialogs(clock);
     QComboBox box;
-    QWidget l1, l2, l3, l4, l5, reset;
+    QWidget monitoringLamp, recordingLamp, playingLamp, keypressLamp, modemActivityLamp, reset;
     int handled = 0;
     const int calls = std::max(1, p.value("calls").toInt());
     calls::CallHooks hooks;
     hooks.endProcess = [] { std::_Exit(5); };
     calls::CallHandling handling({controls, sayer, settings, systemUtilities, dialogs, clock}, &box,
-                                 {&l1, &l2, &l3, &l4, &l5, &reset}, hooks);
+                                 {&monitoringLamp, &recordingLamp, &playingLamp, &keypressLamp, &modemActivityLamp, &reset}, hooks);
     auto& state = handling.state();
 
-    handling.timer2().setOnTick([&] {
-        handling.Timer2_Timer();
-        out(QStringLiteral("lamps l1=%1 l5=%2 call=%3")
-                .arg(int(!l1.isHidden()))
-                .arg(int(!l5.isHidden()))
+    handling.lampTimer().setOnTick([&] {
+        handling.onLampTimerFired();
+        out(QStringLiteral("lamps monitoringLamp=%1 modemActivityLamp=%2 call=%3")
+                .arg(int(!monitoringLamp.isHidden()))
+                .arg(int(!modemActivityLamp.isHidden()))
                 .arg(int(controls.line.CallActive())));
     });
     auto& line = controls.line;
