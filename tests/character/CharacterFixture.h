@@ -55,13 +55,13 @@ protected:
         if (!subsystem)
             make();
         subsystem->state().gestureCount = 1;
-        for (auto [box, key] : {std::pair{controls.chk_noagent, &settings::keys::noagent},
-                                std::pair{controls.chk_hide, &settings::keys::charhide},
-                                std::pair{controls.chk_balloon, &settings::keys::balloon}}) {
+        for (auto [box, key] : {std::pair{controls.noCharacterCheck, &settings::keys::noagent},
+                                std::pair{controls.hideCharacterCheck, &settings::keys::charhide},
+                                std::pair{controls.balloonCheck, &settings::keys::balloon}}) {
             if (get(*key) == QLatin1String("True"))
                 box->setChecked(true);
         }
-        controls.txt_vol->setText(get(settings::keys::vol));
+        controls.volumeBox->setText(get(settings::keys::vol));
         subsystem->startupCharacterStep();
     }
 

@@ -81,13 +81,13 @@ int main(int argc, char** argv)
     subsystem.options().applyTexts();
     // As the main window's start-up: the first gesture, then the Agent tab's switches and volume.
     subsystem.state().gestureCount = 1;
-    for (auto [box, key] : {std::pair{controls.chk_noagent, &settings::keys::noagent},
-                            std::pair{controls.chk_hide, &settings::keys::charhide},
-                            std::pair{controls.chk_balloon, &settings::keys::balloon}}) {
+    for (auto [box, key] : {std::pair{controls.noCharacterCheck, &settings::keys::noagent},
+                            std::pair{controls.hideCharacterCheck, &settings::keys::charhide},
+                            std::pair{controls.balloonCheck, &settings::keys::balloon}}) {
         if (settings.isTrue(*key))
             box->setChecked(true);
     }
-    controls.txt_vol->setText(settings.get(settings::keys::vol));
+    controls.volumeBox->setText(settings.get(settings::keys::vol));
     const qint64 started = clock.elapsedMs();
     subsystem.startupCharacterStep();
     std::printf("startup character step took %lld ms\n", clock.elapsedMs() - started);
