@@ -73,9 +73,10 @@ remove() {
   done
 }
 
-# The menus and icon themes read their caches when there are any; without one they read the folders.
+# The menus and icon themes read their caches when there are any, and the folders when there are none:
+# a cache is brought up to date, never made.
 refresh_desktop() {
-  if command -v update-desktop-database >/dev/null && [ -d "$prefix/share/applications" ]; then
+  if command -v update-desktop-database >/dev/null && [ -f "$prefix/share/applications/mimeinfo.cache" ]; then
     update-desktop-database -q "$prefix/share/applications" || true
   fi
   if [ -d "$prefix/share/icons/hicolor" ]; then
