@@ -15,6 +15,7 @@ test_pkgs=(
   xvfb xauth x11-apps x11-utils imagemagick xdotool dbus pulseaudio pulseaudio-utils sox libsox-fmt-all
   baresip-core kamailio python3 stress
   clang llvm libclang-rt-14-dev
+  desktop-file-utils
 )
 pkgs=("${run_pkgs[@]}")
 [ "$want" = test ] && pkgs+=("${test_pkgs[@]}")
