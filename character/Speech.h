@@ -7,7 +7,7 @@
 
 namespace character {
 
-// say, and the idle timer idleTimer that hides the character ten seconds after the last sentence.
+// say, and the idle timer that hides the character ten seconds after the last sentence.
 class Speech final : public Sayer {
 public:
     Speech(CharacterState& state, settings::SettingsStore& settings, platform::Clock& clock);

@@ -67,7 +67,7 @@ public:
     // Pictures: the picture rule (own picture, else default.gif) and the stand-in.
     QString pictureOf(const QString& number) const { return m_pictures.pictureOf(number); }
     QString defaultPicture() const { return m_pictures.defaultPicture(); }
-    // The caller popup CallerPopup (setPicture / setCaption / show / close).
+    // The caller popup (setPicture / setCaption / show / close).
     CallerPopup& display() { return m_popup; }
     void closePopup() { m_popup.close(); }
 
