@@ -7,6 +7,7 @@
 #include "records/Records.h"
 #include "settings/SettingsStore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -20,6 +21,18 @@
 
 #include <memory>
 #include <vector>
+
+// A small picture file as a user would pick one (PNG bytes, whatever the name says).
+inline QByteArray pngOf(int width, int height, QColor colour)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
 
 struct SaidSayer final : character::Sayer {
     std::vector<QString> said;

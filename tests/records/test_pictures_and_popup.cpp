@@ -1,22 +1,5 @@
 #include "RecordsFixture.h"
 
-#include <QBuffer>
-
-namespace {
-
-QByteArray pngOf(int width, int height, QColor colour)
-{
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
-
 TEST_F(RecordsTest, PictureRuleFallsBackToDefaultAndNeverLeavesTheFolder)
 {
     touch("0123.gif", pngOf(10, 10, Qt::red));

@@ -1,20 +1,6 @@
 #include "RecordsFixture.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-
-namespace {
-QByteArray gifOf(int w, Qt::GlobalColor color)
-{
-    QImage img(w, w, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
-} // namespace
 
 TEST_F(RecordsTest, ARewriteKeepsTheBytesOfEveryOtherLineAndTheFilesPermissions)
 {
@@ -45,7 +31,7 @@ TEST_F(RecordsTest, AnAppendAfterALastLineWithoutItsEndStartsANewLine)
 
     touch("piclist.txt", "33");
     phoneNumberBox.setText("44");
-    dialogs.answerFile(folder.write("elsewhere/face.gif", gifOf(8, Qt::blue)));
+    dialogs.answerFile(folder.write("elsewhere/face.gif", pngOf(8, 8, Qt::blue)));
     addPictureButton.click();
     EXPECT_EQ(folder.read("piclist.txt"), "33\r\n44\r\n");
 }
@@ -74,12 +60,12 @@ TEST_F(RecordsTest, ContactChangesThatDidNotHappenAreNeverReportedDone)
 
 TEST_F(RecordsTest, APictureIsReplacedOrRemovedOnlyWhenTheListAgrees)
 {
-    const QByteArray old = gifOf(6, Qt::red);
+    const QByteArray old = pngOf(6, 6, Qt::red);
     touch("55.gif", old);
     // A failed copy keeps the old picture and lists nothing.
     QDir().mkpath(folder.file("temppic.gif/x"));
     phoneNumberBox.setText("55");
-    dialogs.answerFile(folder.write("elsewhere/new.gif", gifOf(9, Qt::green)));
+    dialogs.answerFile(folder.write("elsewhere/new.gif", pngOf(9, 9, Qt::green)));
     addPictureButton.click();
     EXPECT_EQ(folder.read("55.gif"), old);
     EXPECT_FALSE(QFile::exists(folder.file("piclist.txt")));
