@@ -244,7 +244,7 @@ bool save(const QImage& img, const QString& folder, const char* name)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder> [<icon theme folder>]\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -277,5 +277,14 @@ int main(int argc, char** argv)
     ok &= save(lamp(), out, "lamp.png");
     ok &= save(icon(32), out, "orvanto.png");
     ok &= save(splash(), out, "splash.png");
+    // The applications menu's icon, in the sizes desktops ask the icon theme for.
+    if (argc >= 3) {
+        const QString theme = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/hicolor");
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString folder = theme + QStringLiteral("/%1x%1/apps").arg(size);
+            QDir().mkpath(folder);
+            ok &= save(icon(size), folder, "orvanto.png");
+        }
+    }
     return ok ? 0 : 1;
 }
