@@ -96,6 +96,12 @@ if [ "$uninstall" = 1 ]; then
     fi
   done
   remove share/orvanto/installed-files
+  # The program's own start-with-the-session entry would start a program that is gone.
+  autostart=${XDG_CONFIG_HOME:-$HOME/.config}/autostart/Orvanto.desktop
+  if [ -f "$autostart" ] && grep -qF -- "$folder/orvanto\"" "$autostart"; then
+    rm -f -- "$autostart"
+    echo "Removed $autostart: Orvanto no longer starts with the session."
+  fi
   refresh_desktop
   echo "Orvanto is uninstalled from $prefix."
   for path in "${kept[@]}"; do echo "Kept $prefix/$path: it has changed since it was installed."; done

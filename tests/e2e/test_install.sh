@@ -74,7 +74,15 @@ grep -q "Kept your own $prog/withheld.gif" "$scratch/install.log" || fail "the r
 [ ! -e "$prog/oldprompt.wav" ] || fail "the reinstall left a file the new version does not ship"
 [ -x "$prog/orvanto" ] && [ -f "$entry" ] || fail "the reinstall lost the program or its entry"
 
+# Ticked "start with the session" in the installed program, and another program's entry beside it.
+autostart=$XDG_CONFIG_HOME/autostart
+mkdir -p "$autostart"
+printf '[Desktop Entry]\nType=Application\nName=Orvanto\nExec="%s/orvanto"\n' "$prog" >"$autostart/Orvanto.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other\n' >"$autostart/Other.desktop"
+
 install_step --uninstall || fail "the uninstall failed"
+[ ! -e "$autostart/Orvanto.desktop" ] || fail "the uninstall left the entry that starts the removed program with the session"
+[ -e "$autostart/Other.desktop" ] || fail "the uninstall removed another program's autostart entry"
 (cd "$prog" && sha256sum -c --quiet "$scratch/records.sha") || fail "a record changed in the uninstall"
 [ ! -e "$entry" ] || fail "the desktop entry is still there"
 [ -z "$(find "$icons" -name orvanto.png 2>/dev/null)" ] || fail "an icon is still there"
