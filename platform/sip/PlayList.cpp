@@ -139,6 +139,14 @@ QStringList PlayList::joined(const QStringList& files)
     return {out};
 }
 
+void PlayList::setLoop(bool loop)
+{
+    m_loop = loop;
+    // A player that repeats the list by itself ends it after this pass, or goes on doing so.
+    if (m_repeating && m_player && m_playing)
+        m_repeating = m_player->setRepeat(loop) && loop;
+}
+
 void PlayList::attach(InCallPlayer* player)
 {
     m_player = player;
@@ -167,6 +175,7 @@ void PlayList::detach()
     }
     m_player = nullptr;
     m_silent = false;
+    m_repeating = false;
     m_playing = false;
 }
 
@@ -193,9 +202,13 @@ void PlayList::openCurrent()
 {
     ++m_generation;
     m_silent = false;
+    m_repeating = false;
     m_player->close();
     if (m_player->open(m_files.at(m_index)) && m_player->start()) {
-        m_player->expectEndAfter(m_fileMs.at(m_index));
+        // A looped list of one file (or joined into one) goes round with no gap where the player can.
+        m_repeating = m_loop && m_files.size() == 1 && m_player->setRepeat(true);
+        if (!m_repeating)
+            m_player->expectEndAfter(m_fileMs.at(m_index));
         return;
     }
     // A file that will not play counts as played (later, not inside this call).
@@ -233,8 +246,11 @@ void PlayList::startSilence()
     if (!m_player)
         return;
     ++m_generation;
+    m_repeating = false;
     m_player->close();
     m_silent = m_player->open(m_silence) && m_player->start();
+    if (m_silent)
+        m_player->setRepeat(true); // a player that cannot reopens it at each end
 }
 
 } // namespace platform::sip
