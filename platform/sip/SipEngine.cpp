@@ -4,6 +4,7 @@
 #include "platform/sip/CallAudio.h"
 #include "platform/sip/CallAudioPlayer.h"
 #include "platform/sip/CallRecorder.h"
+#include "platform/sip/KeyWake.h"
 #include "platform/sip/LineSoundCard.h"
 #include "platform/sip/Sockets.h"
 
@@ -13,6 +14,7 @@
 
 #include <linphone++/linphone.hh>
 #include <linphone/core.h>
+#include <ortp/rtpsession.h>
 
 #include <unistd.h>
 
@@ -26,10 +28,10 @@ namespace {
 std::string str(const QString& s) { return s.toStdString(); }
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
-// The stack is iterated every 20 ms while a call is there or SIP traffic comes and goes. While the line
-// only waits for a call it is iterated once a second for its timers, and at once when a SIP packet
-// arrives on one of its sockets: an idle program costs next to nothing, and a call is not kept waiting.
-constexpr int kIterateBusyMs = 20;
+// The stack is iterated at once when a SIP packet arrives on one of its sockets or a key in the call's
+// audio, and else for its timers: every 100 ms while a call is there or SIP traffic comes and goes,
+// once a second while the line only waits for a call. The sound itself needs no turn of the loop.
+constexpr int kIterateBusyMs = 100;
 constexpr int kIterateIdleMs = 1000;
 constexpr qint64 kBusyAfterActivityMs = 3000;
 // The program decides when to answer; the stack must not decline a call that rings for long.
@@ -240,6 +242,22 @@ public:
             });
     }
 
+    // A key's event is handed out by the stack's loop a moment after the media thread saw the key.
+    void keyArrived()
+    {
+        activity();
+        iterateAround(2);
+    }
+
+    void watchKeys(const std::shared_ptr<linphone::Call>& call)
+    {
+        auto* c = static_cast<LinphoneCall*>(linphone::Object::sharedPtrToCPtr(call));
+        for (int i = 0; c && i < linphone_call_get_stream_count(c); ++i)
+            if (linphone_call_get_stream_type(c, i) == MSAudio)
+                if (RtpTransport* t = linphone_call_get_meta_rtp_transport(c, i))
+                    m_keys.watch(t->session);
+    }
+
     void activity()
     {
         m_lastActivityMs = m_clock.elapsedMs();
@@ -319,6 +337,8 @@ public:
         }
         if (call != m_call)
             return;
+        if (state == S::StreamsRunning)
+            watchKeys(call); // also after an update of the call, which may bring a new audio session
         if (state == S::StreamsRunning && !m_audioRunning) {
             m_audioRunning = true;
             m_audio->stop();
@@ -340,6 +360,7 @@ public:
         // Nothing more goes into the call, nor into its recording.
         m_recorder.stop();
         m_audio->stop();
+        m_keys.forget();
         m_call.reset();
         m_audioRunning = false;
         const bool wasTransfer = m_transferPending;
@@ -523,6 +544,7 @@ public:
     TaskId m_graceTask = 0;
     qint64 m_lastActivityMs = 0;
     SocketWatch m_sockets{[this] { activity(); }};
+    KeyWake m_keys{[this] { keyArrived(); }};
     bool m_iterating = false;
     bool m_audioRunning = false;
     bool m_registered = false;
