@@ -82,6 +82,8 @@ public:
         config->setInt("sip", "inc_timeout", kIncomingTimeoutS);
         config->setInt("sip", "auto_net_state_mon", s.watchNetwork ? 1 : 0);
         config->setInt("rtp", "nortp_timeout", kNoRtpTimeoutS);
+        // G.711 has one rate: nothing to adapt, so no quality analyser on every packet.
+        config->setInt("net", "adaptive_rate_control", 0);
         config->setInt("sound", "echocancellation", 0);
         // The line plays and records through a sound card of its own: concealment, equaliser, volume
         // meters, in-band keys, the stack's players and its recorder would run every 10 ms for nothing.
