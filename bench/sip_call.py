@@ -113,7 +113,7 @@ def main():
         # CPU per minute of call: prompts looping for the rest of the call.
         line.send("loop 1")
         line.command("load %s,%s" % (a, b), "load 1")
-        line.command("play", "play 1")
+        loop_at, _ = line.command("play", "play 1")
         c0, t0 = cpu(line), time.monotonic()
         time.sleep(call_s)
         busy = (cpu(line) - c0) / (time.monotonic() - t0)
@@ -132,6 +132,12 @@ def main():
             boundary = at(play_at + 700 * k)
             runs_ = quiet_runs(heard, boundary - 800, boundary + 800)
             gaps.append(max(runs_) * 1000 / rate if runs_ else 0.0)
+        # Where the looped list goes round (after b, a again) and between its files, over 5 rounds.
+        loop_gaps = []
+        for k in range(1, 11):
+            boundary = at(loop_at + 700 * k)
+            runs_ = quiet_runs(heard, boundary - 800, boundary + 800)
+            loop_gaps.append(max(runs_) * 1000 / rate if runs_ else 0.0)
         # The long tone by its frequency: the first 10 ms frame of 800 Hz near its start, never the end
         # of a prompt before it.
         frame = rate // 100
@@ -147,6 +153,8 @@ def main():
         print("  CPU per minute of call (playing, program and SIP process): %6.3f s (%.2f %% of one core, over %d s)" % (busy * 60, busy * 100, call_s))
         print("  gap between play-list files heard: mean %.1f ms, max %.1f ms (%d changes)" %
               (statistics.mean(gaps), max(gaps), len(gaps)))
+        print("  gap in a looped list heard:        mean %.1f ms, max %.1f ms (%d changes, %d of them going round)" %
+              (statistics.mean(loop_gaps), max(loop_gaps), len(loop_gaps), len(loop_gaps) // 2))
         print("  key sent to player silent (heard): %6.0f ms" % heard_delay)
         print("    the caller's share, key sent to key event at the line: %5d ms "
               "(the softphone sends the key's end packet, then the event follows)" % (digit_at - key_sent))

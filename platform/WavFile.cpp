@@ -1,5 +1,7 @@
 #include "platform/WavFile.h"
 
+#include "platform/WavWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -268,6 +270,48 @@ qint64 WavFile::audioBytes(const QString& path)
         return -1;
     const auto data = findData(f);
     return data ? data->bytes : -1;
+}
+
+bool WavFile::addHeader(const QString& path, const PcmFormat& format)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || f.size() > kMaxFileBytes || !f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = encode(WavSound{format, f.readAll()});
+    if (bytes.isEmpty() || !f.seek(0) || f.write(bytes) != bytes.size())
+        return false;
+    return f.resize(bytes.size()) && f.flush();
+}
+
+bool WavFile::join(const QStringList& files, const QString& out)
+{
+    WavWriter writer;
+    bool ok = !files.isEmpty();
+    int rate = 0;
+    int channels = 0;
+    std::vector<short> buffer;
+    for (const QString& file : files) {
+        SndFile in;
+        if (!ok || !in.openRead(file) || (in.info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
+            ok = false;
+            break;
+        }
+        if (!writer.isOpen()) {
+            rate = in.info.samplerate;
+            channels = in.info.channels;
+            buffer.resize(size_t(4096 * channels));
+            ok = writer.open(out, rate, channels);
+        } else if (in.info.samplerate != rate || in.info.channels != channels) {
+            ok = false;
+        }
+        sf_count_t n;
+        while (ok && (n = sf_readf_short(in.handle, buffer.data(), 4096)) > 0)
+            ok = writer.append(buffer.data(), qint64(n) * channels);
+    }
+    const bool closed = writer.close();
+    if (!ok || !closed)
+        QFile::remove(out);
+    return ok && closed;
 }
 
 qint64 WavFormat::durationMs() const

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,13 @@ public:
     static bool repairSizes(const QString& path);
     // The bytes of sound the file really holds (0 for a header only); -1 when it is no WAV file.
     static qint64 audioBytes(const QString& path);
+    // A recorder killed before its header was written leaves bare samples: gives the file a header
+    // in place, as format says the samples are (a trailing part of a frame is dropped).
+    static bool addHeader(const QString& path, const PcmFormat& format);
+
+    // Writes the 16-bit PCM files, all of one rate and channel count, one after the other into out as
+    // one 16-bit PCM file. False, and no out, when one cannot be read or is of another format.
+    static bool join(const QStringList& files, const QString& out);
 };
 
 } // namespace platform

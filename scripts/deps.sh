@@ -6,7 +6,7 @@ run_pkgs=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   libespeak-ng-dev espeak-ng-data libpulse-dev libsndfile1-dev libsodium-dev
-  liblinphone-dev
+  liblinphone-dev libmediastreamer-dev
   xdg-utils xdg-user-dirs dbus-x11 iproute2
   libssl3 ca-certificates
 )

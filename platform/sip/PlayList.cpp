@@ -1,50 +1,17 @@
 #include "platform/sip/PlayList.h"
 
+#include "platform/WavFile.h"
 #include "platform/sip/WavTools.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sndfile.h>
-
-#include <vector>
-
 namespace platform::sip {
 
 namespace {
 
 constexpr size_t kJoinedKept = 16; // lists kept joined; prompts of a dialogue come again and again
-
-// Writes the 16-bit files (all of one rate and channel count) one after the other into out.
-// (Local until the shared WAV layer offers a join.)
-bool joinPcm16(const QStringList& files, const QString& out, int rate, int channels)
-{
-    SF_INFO outInfo{};
-    outInfo.samplerate = rate;
-    outInfo.channels = channels;
-    outInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* w = sf_open(QFile::encodeName(out).constData(), SFM_WRITE, &outInfo);
-    if (!w)
-        return false;
-    bool ok = true;
-    std::vector<short> buf(4096 * size_t(channels));
-    for (const QString& f : files) {
-        SF_INFO info{};
-        SNDFILE* r = sf_open(QFile::encodeName(f).constData(), SFM_READ, &info);
-        if (!r) {
-            ok = false;
-            break;
-        }
-        sf_count_t n;
-        while ((n = sf_readf_short(r, buf.data(), 4096)) > 0)
-            if (sf_writef_short(w, buf.data(), n) != n)
-                ok = false;
-        sf_close(r);
-    }
-    sf_close(w);
-    return ok;
-}
 
 } // namespace
 
@@ -127,16 +94,22 @@ QStringList PlayList::joined(const QStringList& files)
         if (it->first == key && QFileInfo::exists(it->second))
             return {it->second};
     const QString out = m_scratch.filePath(QStringLiteral("joined-%1.wav").arg(++m_joinedCount));
-    if (!joinPcm16(files, out, first.sampleRate, first.channels)) {
-        QFile::remove(out);
+    if (!platform::WavFile::join(files, out))
         return files;
-    }
     m_joined.emplace_back(key, out);
     if (m_joined.size() > kJoinedKept) {
         QFile::remove(m_joined.front().second);
         m_joined.erase(m_joined.begin());
     }
     return {out};
+}
+
+void PlayList::setLoop(bool loop)
+{
+    m_loop = loop;
+    // A player that repeats the list by itself ends it after this pass, or goes on doing so.
+    if (m_repeating && m_player && m_playing)
+        m_repeating = m_player->setRepeat(loop) && loop;
 }
 
 void PlayList::attach(InCallPlayer* player)
@@ -167,6 +140,7 @@ void PlayList::detach()
     }
     m_player = nullptr;
     m_silent = false;
+    m_repeating = false;
     m_playing = false;
 }
 
@@ -193,9 +167,13 @@ void PlayList::openCurrent()
 {
     ++m_generation;
     m_silent = false;
+    m_repeating = false;
     m_player->close();
     if (m_player->open(m_files.at(m_index)) && m_player->start()) {
-        m_player->expectEndAfter(m_fileMs.at(m_index));
+        // A looped list of one file (or joined into one) goes round with no gap where the player can.
+        m_repeating = m_loop && m_files.size() == 1 && m_player->setRepeat(true);
+        if (!m_repeating)
+            m_player->expectEndAfter(m_fileMs.at(m_index));
         return;
     }
     // A file that will not play counts as played (later, not inside this call).
@@ -233,8 +211,11 @@ void PlayList::startSilence()
     if (!m_player)
         return;
     ++m_generation;
+    m_repeating = false;
     m_player->close();
     m_silent = m_player->open(m_silence) && m_player->start();
+    if (m_silent)
+        m_player->setRepeat(true); // a player that cannot reopens it at each end
 }
 
 } // namespace platform::sip

@@ -23,6 +23,13 @@ public:
     virtual void close() = 0;
     // The open file lasts this long: a player that learns of its end only by polling can look then.
     virtual void expectEndAfter(qint64 ms) { Q_UNUSED(ms); }
+    // Plays the started file again and again with no gap, raising no end of file, until turned off
+    // (then it ends after the pass under way). False when this player cannot.
+    virtual bool setRepeat(bool repeat)
+    {
+        Q_UNUSED(repeat);
+        return false;
+    }
     // Set by the play list: called (on the UI thread) when the open file has played to its end.
     std::function<void()> onEndOfFile;
 };
@@ -38,7 +45,7 @@ public:
     // Checks every file of the list and prepares it; files that are not 16-bit PCM are converted to a
     // scratch copy. False, and nothing loaded, when any file is missing or unplayable.
     bool load(const QStringList& files);
-    void setLoop(bool loop) { m_loop = loop; }
+    void setLoop(bool loop);
 
     // The call's player, once the call's audio runs; nullptr when the call is over.
     void attach(InCallPlayer* player);
@@ -73,6 +80,7 @@ private:
     bool m_loop = false;
     bool m_playing = false;
     bool m_silent = false;
+    bool m_repeating = false; // the player repeats the one file of a looped list by itself
     quint64 m_generation = 0; // end-of-file events of an older open are ignored
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

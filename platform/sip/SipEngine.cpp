@@ -1,6 +1,11 @@
 #include "platform/sip/SipEngine.h"
 
 #include "platform/Timer.h"
+#include "platform/sip/CallAudio.h"
+#include "platform/sip/CallAudioPlayer.h"
+#include "platform/sip/CallRecorder.h"
+#include "platform/sip/KeyWake.h"
+#include "platform/sip/LineSoundCard.h"
 #include "platform/sip/Sockets.h"
 
 #include <QDir>
@@ -8,6 +13,8 @@
 #include <QTimer>
 
 #include <linphone++/linphone.hh>
+#include <linphone/core.h>
+#include <ortp/rtpsession.h>
 
 #include <unistd.h>
 
@@ -21,10 +28,10 @@ namespace {
 std::string str(const QString& s) { return s.toStdString(); }
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
-// The stack is iterated every 20 ms while a call is there or SIP traffic comes and goes. While the line
-// only waits for a call it is iterated once a second for its timers, and at once when a SIP packet
-// arrives on one of its sockets: an idle program costs next to nothing, and a call is not kept waiting.
-constexpr int kIterateBusyMs = 20;
+// The stack is iterated at once when a SIP packet arrives on one of its sockets or a key in the call's
+// audio, and else for its timers: every 100 ms while a call is there or SIP traffic comes and goes,
+// once a second while the line only waits for a call. The sound itself needs no turn of the loop.
+constexpr int kIterateBusyMs = 100;
 constexpr int kIterateIdleMs = 1000;
 constexpr qint64 kBusyAfterActivityMs = 3000;
 // The program decides when to answer; the stack must not decline a call that rings for long.
@@ -42,62 +49,6 @@ void SipEngine::quietStackLog()
                                                      ? linphone::LogLevel::Message
                                                      : linphone::LogLevel::Fatal);
 }
-
-// The call's own file player.
-class LinphonePlayer final : public InCallPlayer, public linphone::PlayerListener {
-public:
-    explicit LinphonePlayer(std::shared_ptr<linphone::Player> player) : m_player(std::move(player)) {}
-
-    void hook(const std::shared_ptr<LinphonePlayer>& self) { m_player->addListener(self); }
-    void unhook(const std::shared_ptr<LinphonePlayer>& self)
-    {
-        if (!m_callGone) {
-            m_player->close();
-            m_player->removeListener(self);
-        }
-        m_callGone = true;
-    }
-    // The stack is ending the call: the player's media go with it, so from here on nothing reaches
-    // them (the program lets go of the player only later, from the event loop).
-    void callGone(const std::shared_ptr<LinphonePlayer>& self)
-    {
-        if (m_callGone)
-            return;
-        m_callGone = true;
-        m_eof = false;
-        m_player->removeListener(self);
-    }
-
-    bool open(const QString& path) override { return !m_callGone && m_player->open(str(path)) == 0; }
-    bool start() override { return !m_callGone && m_player->start() == 0; }
-    void close() override
-    {
-        m_eof = false;
-        if (!m_callGone)
-            m_player->close();
-    }
-    void expectEndAfter(qint64 ms) override
-    {
-        if (m_expectEnd)
-            m_expectEnd(ms);
-    }
-    // May come from the media thread: only noted here, handed on by the next iteration.
-    void onEofReached(const std::shared_ptr<linphone::Player>&) override { m_eof = true; }
-
-    // Asks for the stack to be iterated about when the file ends, so the next one follows at once.
-    std::function<void(qint64 ms)> m_expectEnd;
-
-    void poll()
-    {
-        if (m_eof.exchange(false) && onEndOfFile)
-            onEndOfFile();
-    }
-
-private:
-    std::shared_ptr<linphone::Player> m_player;
-    std::atomic<bool> m_eof{false};
-    bool m_callGone = false;
-};
 
 class SipEngine::Impl final : public linphone::CoreListener, public std::enable_shared_from_this<Impl> {
 public:
@@ -131,10 +82,13 @@ public:
         config->setInt("sip", "inc_timeout", kIncomingTimeoutS);
         config->setInt("sip", "auto_net_state_mon", s.watchNetwork ? 1 : 0);
         config->setInt("rtp", "nortp_timeout", kNoRtpTimeoutS);
+        // G.711 has one rate: nothing to adapt, so no quality analyser on every packet.
+        config->setInt("net", "adaptive_rate_control", 0);
         config->setInt("sound", "echocancellation", 0);
-        // Only what the line uses: the player into the call and the call's recording. Concealment,
-        // equaliser, volume meters, in-band keys and local playing would run every 10 ms for nothing.
-        config->setString("sound", "features", "REMOTE_PLAYING|MIXED_RECORDING");
+        // The line plays and records through a sound card of its own: concealment, equaliser, volume
+        // meters, in-band keys, the stack's players and its recorder would run every 10 ms for nothing.
+        config->setString("sound", "features", "NONE");
+        config->setInt("sound", "tone_indications", 0);
         config->setInt("misc", "max_calls", 1);
         config->setInt("video", "capture", 0);
         config->setInt("video", "display", 0);
@@ -143,8 +97,10 @@ public:
             return EngineError::StackFailed;
         m_core->addListener(shared_from_this());
         m_core->setUserAgent("Orvanto", "1.6.0");
-        m_core->setUseFiles(true);
-        m_core->setPlayFile("");
+        if (!useLineSoundCard()) {
+            stop();
+            return EngineError::StackFailed;
+        }
         m_core->setRing("");
         m_core->setRingback("");
         m_core->enableVideoCapture(false);
@@ -177,6 +133,21 @@ public:
         m_iterate.start(kIterateBusyMs);
         watchSockets();
         return EngineError::None;
+    }
+
+    // The call's sound goes through the line's own card, never a device of the machine.
+    bool useLineSoundCard()
+    {
+        m_mediaFactory = linphone_core_get_ms_factory(static_cast<LinphoneCore*>(linphone::Object::sharedPtrToCPtr(m_core)));
+        const std::string card = LineSoundCard::install(m_mediaFactory, m_audio);
+        if (card.empty())
+            return false;
+        m_core->setUseFiles(false);
+        m_core->setCaptureDevice(card);
+        m_core->setPlaybackDevice(card);
+        m_core->setRingerDevice(card);
+        m_core->setMediaDevice(card);
+        return m_core->getCaptureDevice() == card && m_core->getPlaybackDevice() == card;
     }
 
     bool addAccount(const std::shared_ptr<linphone::Factory>& factory, const SipAccount& a)
@@ -232,6 +203,9 @@ public:
         }
         core->removeListener(shared_from_this());
         core->stop();
+        core.reset();
+        LineSoundCard::uninstall(m_mediaFactory);
+        m_mediaFactory = nullptr;
         m_account.reset();
         m_registered = false;
         m_transferPending = false;
@@ -247,6 +221,7 @@ public:
         m_iterating = true;
         m_core->iterate();
         m_iterating = false;
+        m_recorder.collect();
         if (m_player)
             m_player->poll();
         if (m_call)
@@ -267,6 +242,22 @@ public:
                 if (auto self = weak.lock())
                     self->iterate();
             });
+    }
+
+    // A key's event is handed out by the stack's loop a moment after the media thread saw the key.
+    void keyArrived()
+    {
+        activity();
+        iterateAround(2);
+    }
+
+    void watchKeys(const std::shared_ptr<linphone::Call>& call)
+    {
+        auto* c = static_cast<LinphoneCall*>(linphone::Object::sharedPtrToCPtr(call));
+        for (int i = 0; c && i < linphone_call_get_stream_count(c); ++i)
+            if (linphone_call_get_stream_type(c, i) == MSAudio)
+                if (RtpTransport* t = linphone_call_get_meta_rtp_transport(c, i))
+                    m_keys.watch(t->session);
     }
 
     void activity()
@@ -338,7 +329,7 @@ public:
                 return;
             }
             m_call = call;
-            m_audio = false;
+            m_audioRunning = false;
             const SipCaller caller = callerOf(call);
             post([this, caller] {
                 if (m_events.incoming)
@@ -348,13 +339,13 @@ public:
         }
         if (call != m_call)
             return;
-        if (state == S::StreamsRunning && !m_audio) {
-            m_audio = true;
-            if (auto p = call->getPlayer()) {
-                m_player = std::make_shared<LinphonePlayer>(p);
-                m_player->hook(m_player);
-                m_player->m_expectEnd = [this](qint64 ms) { iterateAround(ms); };
-            }
+        if (state == S::StreamsRunning)
+            watchKeys(call); // also after an update of the call, which may bring a new audio session
+        if (state == S::StreamsRunning && !m_audioRunning) {
+            m_audioRunning = true;
+            m_audio->stop();
+            m_player = std::make_shared<CallAudioPlayer>(m_audio);
+            m_player->m_expectEnd = [this](qint64 ms) { iterateAround(ms); };
             post([this] {
                 if (m_events.audioRunning)
                     m_events.audioRunning();
@@ -368,10 +359,12 @@ public:
     {
         if (!m_call)
             return;
-        if (m_player)
-            m_player->callGone(m_player);
+        // Nothing more goes into the call, nor into its recording.
+        m_recorder.stop();
+        m_audio->stop();
+        m_keys.forget();
         m_call.reset();
-        m_audio = false;
+        m_audioRunning = false;
         const bool wasTransfer = m_transferPending;
         m_transferPending = false;
         m_hangUpAfterTransfer = false;
@@ -394,9 +387,10 @@ public:
     {
         if (m_player) {
             m_player->onEndOfFile = nullptr;
-            m_player->unhook(m_player);
             m_player.reset();
         }
+        m_recorder.stop();
+        m_audio->stop();
     }
 
     void onDtmfReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Call>& call,
@@ -476,7 +470,7 @@ public:
         });
     }
 
-    bool answer(const QString& recordFile)
+    bool answer()
     {
         if (!m_call || m_call->getState() != linphone::Call::State::IncomingReceived)
             return false;
@@ -484,7 +478,6 @@ public:
         if (!params)
             return false;
         params->enableVideo(false);
-        params->setRecordFile(str(recordFile));
         return m_call->acceptWithParams(params) == 0;
     }
 
@@ -521,7 +514,7 @@ public:
 
     bool transfer(const QString& target)
     {
-        if (!m_call || !m_audio || target.isEmpty())
+        if (!m_call || !m_audioRunning || target.isEmpty())
             return false;
         auto to = linphone::Factory::get()->createAddress(str(target));
         if (!to || m_call->transferTo(to) != 0)
@@ -530,19 +523,14 @@ public:
         return true;
     }
 
-    bool startRecording()
+    bool startRecording(const QString& path)
     {
-        if (!m_call || !m_audio)
+        if (!m_call || !m_audioRunning)
             return false;
-        m_call->startRecording();
-        return true;
+        return m_recorder.start(path);
     }
 
-    void stopRecording()
-    {
-        if (m_call)
-            m_call->stopRecording();
-    }
+    void stopRecording() { m_recorder.stop(); }
 
     Clock& m_clock;
     Events m_events;
@@ -550,13 +538,17 @@ public:
     std::shared_ptr<linphone::Core> m_core;
     std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<linphone::Call> m_call;
-    std::shared_ptr<LinphonePlayer> m_player;
+    std::shared_ptr<CallAudio> m_audio = std::make_shared<CallAudio>();
+    MSFactory* m_mediaFactory = nullptr;
+    std::shared_ptr<CallAudioPlayer> m_player;
+    CallRecorder m_recorder{m_audio};
     quint64 m_generation = 0;
     TaskId m_graceTask = 0;
     qint64 m_lastActivityMs = 0;
     SocketWatch m_sockets{[this] { activity(); }};
+    KeyWake m_keys{[this] { keyArrived(); }};
     bool m_iterating = false;
-    bool m_audio = false;
+    bool m_audioRunning = false;
     bool m_registered = false;
     bool m_transferPending = false;
     bool m_hangUpAfterTransfer = false;
@@ -571,7 +563,7 @@ void SipEngine::stop() { m_impl->stop(); }
 bool SipEngine::running() const { return m_impl->running(); }
 bool SipEngine::registered() const { return m_impl->m_registered; }
 bool SipEngine::hasCall() const { return m_impl->m_call != nullptr; }
-bool SipEngine::answer(const QString& recordFile) { return m_impl->answer(recordFile); }
+bool SipEngine::answer() { return m_impl->answer(); }
 void SipEngine::hangUp() { m_impl->hangUp(); }
 bool SipEngine::transfer(const QString& target) { return m_impl->transfer(target); }
 bool SipEngine::transferPending() const { return m_impl->m_transferPending; }
@@ -584,7 +576,7 @@ void SipEngine::resetTransports()
     m_impl->watchSockets(); // the stack's sockets are new
 }
 InCallPlayer* SipEngine::player() { return m_impl->m_player.get(); }
-bool SipEngine::startRecording() { return m_impl->startRecording(); }
+bool SipEngine::startRecording(const QString& path) { return m_impl->startRecording(path); }
 void SipEngine::stopRecording() { m_impl->stopRecording(); }
 
 } // namespace platform::sip

@@ -22,7 +22,7 @@ struct SipAccount {
 };
 
 struct EngineSettings {
-    QString workFolder; // an existing scratch folder of the stack (its databases, the call recording)
+    QString workFolder; // an existing scratch folder of the stack (its databases)
     int port = 0;       // local SIP port (UDP and TCP); 0 lets the stack choose
     std::optional<SipAccount> account;
     bool watchNetwork = true; // off only in an isolated test network, where the stack would see no network
@@ -65,8 +65,8 @@ public:
     bool registered() const;
 
     bool hasCall() const;
-    // Answers the offered call; recordFile is where the call's recorder will write.
-    bool answer(const QString& recordFile);
+    // Answers the offered call.
+    bool answer();
     void hangUp();
     // Sends the caller on to target (blind transfer); the call ends once the caller has taken it.
     bool transfer(const QString& target);
@@ -77,7 +77,8 @@ public:
 
     // The call's player while its audio flows, else nullptr.
     InCallPlayer* player();
-    bool startRecording();
+    // Records what the caller says into path (8 kHz 16-bit mono WAV, 0600); whole once stopped.
+    bool startRecording(const QString& path);
     void stopRecording();
 
     // Sets the stack's process-wide log level low, so nothing of an account reaches the log.

@@ -1,7 +1,5 @@
 #include "platform/sip/SipLine.h"
 
-#include "platform/sip/WavTools.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,10 +7,6 @@
 #include <cstdio>
 
 namespace platform::sip {
-
-namespace {
-
-} // namespace
 
 QString callRecordingIn(const QString& workFolder, int callNumber)
 {
@@ -166,7 +160,7 @@ bool SipLine::answer()
         return false;
     m_recordScratch = callRecordingIn(workFolder(), ++m_callNumber);
     QFile::remove(m_recordScratch);
-    if (!m_engine->answer(m_recordScratch))
+    if (!m_engine->answer())
         return false;
     m_rings.stop();
     return true;
@@ -227,9 +221,7 @@ bool SipLine::startRecording(const QString& target)
         stopRecording();
     if (!m_engine || !m_connected || target.isEmpty())
         return false;
-    // The stack appends to an existing file: start from nothing.
-    QFile::remove(m_recordScratch);
-    if (!m_engine->startRecording())
+    if (!m_engine->startRecording(m_recordScratch))
         return false;
     m_recordTarget = target;
     m_recording = true;
@@ -247,7 +239,7 @@ void SipLine::finishRecording()
     m_recording = false;
     if (m_engine)
         m_engine->stopRecording();
-    if (QFileInfo::exists(m_recordScratch) && fixWavSizes(m_recordScratch))
+    if (QFileInfo::exists(m_recordScratch))
         moveFileIntoPlace(m_recordScratch, m_recordTarget);
     m_recordTarget.clear();
 }

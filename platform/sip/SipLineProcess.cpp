@@ -1,6 +1,6 @@
 #include "platform/sip/SipLineProcess.h"
 
-#include "platform/sip/WavTools.h"
+#include "platform/WavFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,45 +22,18 @@ ChildMessage openMessage(const SipLineSettings& s, const QString& work)
              work.toUtf8()}};
 }
 
-// What the stack had recorded when its process died: it writes the WAV header only when a recording
-// stops, so until then the file is the bare audio (8 kHz, 16-bit, mono). Gives it a header in place.
-// (A WAV function of our own until the shared WAV layer has one for bare audio.)
-bool wavFromBareRecording(const QString& path)
+// What the line had recorded when its process died: the header's sizes lag behind the sound, or,
+// killed in the instant between creating the file and writing its header, the bare sound
+// (8 kHz, 16-bit, mono). Puts the file right in place.
+bool wavFromCutRecording(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadOnly))
         return false;
-    if (f.peek(4) == "RIFF") {
-        f.close();
-        return fixWavSizes(path);
-    }
-    const QByteArray audio = f.readAll();
-    const quint32 dataSize = quint32(audio.size() & ~qsizetype(1));
-    QByteArray head;
-    auto u32 = [&head](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            head.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&head](quint16 v) {
-        head.append(char(v & 0xff));
-        head.append(char(v >> 8));
-    };
-    head += "RIFF";
-    u32(36 + dataSize);
-    head += "WAVEfmt ";
-    u32(16);
-    u16(1);        // PCM
-    u16(1);        // mono
-    u32(8000);     // samples a second
-    u32(16000);    // bytes a second
-    u16(2);        // bytes a frame
-    u16(16);       // bits a sample
-    head += "data";
-    u32(dataSize);
-    f.seek(0);
-    const bool ok = f.write(head) == head.size() && f.write(audio.constData(), dataSize) == dataSize;
-    f.resize(44 + dataSize);
-    return ok && f.flush();
+    if (f.peek(4) == "RIFF")
+        return WavFile::repairSizes(path);
+    f.close();
+    return WavFile::addHeader(path, PcmFormat{PcmFormat::Sample::S16, PcmSound::kRate, 1});
 }
 
 } // namespace
@@ -315,7 +288,7 @@ void SipLineProcess::keepRecordingSoFar()
     if (m_recordTarget.isEmpty() || m_callNumber <= 0)
         return;
     const QString scratch = callRecordingIn(m_work.path(), m_callNumber);
-    if (QFileInfo::exists(scratch) && wavFromBareRecording(scratch))
+    if (QFileInfo::exists(scratch) && wavFromCutRecording(scratch))
         moveFileIntoPlace(scratch, m_recordTarget);
 }
 

@@ -22,8 +22,8 @@ bool convertToPcm16(const QString& src, const QString& dst);
 // Writes ms of silence as 8 kHz 16-bit mono.
 bool writeSilence(const QString& path, int ms);
 
-// The call recorder writes its header over the first bytes with sizes that do not match the file:
-// set the RIFF and data chunk sizes from the file's real length. False when it is no RIFF/WAVE file.
+// A recording cut short leaves header sizes that do not match the file: sets the RIFF and data chunk
+// sizes from the file's real length. False when it is no RIFF/WAVE file.
 bool fixWavSizes(const QString& path);
 
 } // namespace platform::sip

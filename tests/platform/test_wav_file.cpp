@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -195,6 +196,49 @@ TEST(WavFile, RepairsTheSizesOfARecordingThatNeverClosed)
 
     EXPECT_FALSE(WavFile::repairSizes(tmp.write("text.wav", "RIFX not a wave file")));
     EXPECT_FALSE(WavFile::repairSizes(tmp.file("missing.wav")));
+}
+
+TEST(WavFile, GivesBareSoundAHeaderInPlace)
+{
+    TempFolder tmp;
+    // Three samples and half of a fourth: only whole samples are sound.
+    const QString path = tmp.write("bare.wav", QByteArray::fromHex("0100feff3000" "07"));
+    ASSERT_TRUE(WavFile::addHeader(path, PcmFormat{PcmFormat::Sample::S16, 8000, 1}));
+    const auto sound = WavFile::readAsLineSound(path);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->samples, (std::vector<int16_t>{1, -2, 48}));
+    EXPECT_EQ(QFileInfo(path).size(), 44 + 6);
+    EXPECT_FALSE(WavFile::addHeader(tmp.file("missing.wav"), PcmFormat{}));
+}
+
+TEST(WavFile, JoinsFilesOfOneFormatSampleForSampleAndRefusesMixedOnes)
+{
+    TempFolder tmp;
+    const QString a = tmp.write("a.wav", pcmWav(8000, 1, 16, QByteArray::fromHex("01000200")));
+    const QString b = tmp.write("b.wav", pcmWav(8000, 1, 16, QByteArray::fromHex("fdff")));
+    const QString out = tmp.file("joined.wav");
+    ASSERT_TRUE(WavFile::join({a, b, a}, out));
+    const auto joined = WavFile::readAsLineSound(out);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->samples, (std::vector<int16_t>{1, 2, -3, 1, 2}));
+
+    struct Case {
+        const char* what;
+        QStringList files;
+    };
+    const Case refused[] = {
+        {"another rate", {a, tmp.write("22k.wav", pcmWav(22050, 1, 16, QByteArray(4, '\1')))}},
+        {"another channel count", {a, tmp.write("stereo.wav", pcmWav(8000, 2, 16, QByteArray(4, '\1')))}},
+        {"not 16-bit", {a, tmp.write("8bit.wav", pcmWav(8000, 1, 8, QByteArray(4, '\1')))}},
+        {"a missing file", {a, tmp.file("missing.wav")}},
+        {"no file at all", {}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(out);
+        EXPECT_FALSE(WavFile::join(c.files, out));
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }
 
 TEST(WavFile, AudioBytesCountsTheSoundTheFileReallyHolds)

@@ -32,12 +32,17 @@ public:
         const qint64 ms = wavInfo(m_open).durationMs();
         played << QFileInfo(m_open).fileName();
         paths << m_open;
-        const QString file = m_open;
-        m_task = m_clock.schedule(ms, [this, file] {
-            m_task = 0;
-            if (m_open == file && onEndOfFile)
-                onEndOfFile();
-        });
+        m_file = m_open;
+        m_ms = ms;
+        schedulePass();
+        return true;
+    }
+    // A player that can repeat a file by itself goes round with no end of file until told otherwise.
+    bool setRepeat(bool repeat) override
+    {
+        if (!canRepeat)
+            return false;
+        repeating = repeat;
         return true;
     }
     void close() override
@@ -49,10 +54,29 @@ public:
     }
     QStringList played;
     QStringList paths;
+    bool canRepeat = false;
+    bool repeating = false;
+    int passes = 0;
 
 private:
+    void schedulePass()
+    {
+        m_task = m_clock.schedule(m_ms, [this] {
+            m_task = 0;
+            if (m_open != m_file)
+                return;
+            ++passes;
+            if (repeating)
+                schedulePass();
+            else if (onEndOfFile)
+                onEndOfFile();
+        });
+    }
+
     VirtualClock& m_clock;
     QString m_open;
+    QString m_file;
+    qint64 m_ms = 0;
     platform::TaskId m_task = 0;
 };
 
@@ -117,6 +141,29 @@ TEST_F(PlayListTest, LoopsUntilStoppedAndAStopRaisesNoDone)
     platform::waitMs(clock, 2000);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(prompts().size(), 4);
+}
+
+TEST_F(PlayListTest, APlayerThatRepeatsLoopsTheJoinedListWithoutReopeningItAndEndsThePassWhenTheLoopIsOff)
+{
+    player.canRepeat = true;
+    list.attach(&player);
+    ASSERT_TRUE(list.load({sound("a.wav", 600), sound("b.wav", 400)}));
+    list.setLoop(true);
+    player.passes = 0;
+    list.play();
+    platform::waitMs(clock, 3500);
+    EXPECT_EQ(prompts(), QStringList{"joined-1.wav"}) << "opened once: no gap where the list goes round";
+    EXPECT_EQ(player.passes, 3);
+    EXPECT_EQ(done, 0);
+    list.setLoop(false); // the pass under way plays to its end, then the list is done
+    platform::waitMs(clock, 400);
+    EXPECT_EQ(done, 0);
+    platform::waitMs(clock, 200);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(list.playing());
+    EXPECT_EQ(prompts(), QStringList{"joined-1.wav"});
+    EXPECT_TRUE(player.repeating) << "the silence after it repeats by itself too";
+    EXPECT_EQ(player.played.last(), QStringLiteral("silence.wav"));
 }
 
 TEST_F(PlayListTest, RefusesAListWithAMissingOrUnplayableFileAndKeepsTheOldOne)

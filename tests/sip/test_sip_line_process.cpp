@@ -2,6 +2,7 @@
 #include "platform/sip/SipLineProcess.h"
 #include "platform/sip/WavTools.h"
 #include "platform/VirtualClock.h"
+#include "platform/WavFile.h"
 
 #include "support/TempFolder.h"
 
@@ -189,7 +190,7 @@ protected:
 TEST_F(SipProcessSupervision, AChildThatDiesInACallEndsItAsAHangUpAndTheLineComesBack)
 {
     // stage: what the call was doing when its process died
-    for (const char* stage : {"offered", "talking", "playing", "recording"}) {
+    for (const char* stage : {"offered", "talking", "playing", "recording", "recording, before its header"}) {
         SCOPED_TRACE(stage);
         SetUp();
         ASSERT_TRUE(line->open());
@@ -206,23 +207,31 @@ TEST_F(SipProcessSupervision, AChildThatDiesInACallEndsItAsAHangUpAndTheLineCome
             ASSERT_TRUE(line->load({"a.wav"}));
             ASSERT_TRUE(line->play());
         }
-        if (QByteArray(stage) == "recording") {
+        const bool recording = QByteArray(stage).startsWith("recording");
+        if (recording) {
             ASSERT_TRUE(line->startRecording(target));
-            // What the stack had written so far: 1 s of bare audio (its header comes only at the stop).
+            // What the child had written so far: 1 s of sound after a header whose sizes say nothing
+            // yet, or (killed the instant the file was made) the bare sound.
+            QByteArray written(16000, '\x11');
+            if (QByteArray(stage) == "recording") {
+                written = platform::WavFile::encode(platform::PcmSound{std::vector<int16_t>(8000, 0x1111)});
+                written.replace(4, 4, QByteArray(4, '\0'));
+                written.replace(40, 4, QByteArray(4, '\0'));
+            }
             QFile f(callRecordingIn(world.workFolder, 1));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(16000, '\x11'));
+            f.write(written);
         }
         seen.clear();
         world.current->die("signal 11 (Segmentation fault)");
         clock.advance(10);
         EXPECT_EQ(seen, QStringList{"disconnected active=0 playing=0 recording=0"});
         EXPECT_FALSE(line->isOpen()) << "the lamp shows the fault while the line is down";
-        if (QByteArray(stage) == "recording") {
+        if (recording) {
             EXPECT_TRUE(QFileInfo::exists(target)) << "the message so far is kept";
-            const WavInfo info = wavInfo(target);
-            EXPECT_TRUE(info.valid);
-            EXPECT_NEAR(info.durationMs(), 1000, 5);
+            const auto sound = platform::WavFile::readAsLineSound(target);
+            ASSERT_TRUE(sound);
+            EXPECT_EQ(sound->samples, std::vector<int16_t>(8000, 0x1111));
         }
         clock.advance(1000);
         EXPECT_EQ(world.started, 2) << "started again within a second";

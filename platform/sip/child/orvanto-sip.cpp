@@ -67,6 +67,8 @@ int main(int argc, char** argv)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the program
     if (::getppid() == 1)
         return 1;
+    // The plain event loop: the GLib one costs more at every turn, and this process needs nothing of it.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     platform::RealClock clock;
     SipEngine::quietStackLog();
