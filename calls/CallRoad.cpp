@@ -414,14 +414,7 @@ bool CallRoad::readBackCallerId()
         return false;
     }
     play.setDeviceActive(true);
-    const bool readBack = waitForPrompt(20);
-    if (s.callabandoned)
-        return false;
-    if (!readBack) {
-        standby();
-        return false;
-    }
-    return true;
+    return waitForReadBack();
 }
 
 void CallRoad::handOnAfterReadBack()
@@ -497,6 +490,19 @@ void CallRoad::announceKeyedNumber()
     m_records.showPopup(m_records.picturePath(key), key);
 }
 
+// A read-back that never ends puts the line back in standby; a caller who hung up already did.
+bool CallRoad::waitForReadBack()
+{
+    const bool ended = waitForPrompt(20);
+    if (state().callabandoned)
+        return false;
+    if (!ended) {
+        standby();
+        return false;
+    }
+    return true;
+}
+
 bool CallRoad::readBackKeyedNumber()
 {
     CallState& s = state();
@@ -516,14 +522,7 @@ bool CallRoad::readBackKeyedNumber()
     if (s.callabandoned)
         return false;
     s.playdone = false;
-    const bool readBack = waitForPrompt(20);
-    if (s.callabandoned)
-        return false;
-    if (!readBack) {
-        standby();
-        return false;
-    }
-    return true;
+    return waitForReadBack();
 }
 
 // ---- the transfer ----

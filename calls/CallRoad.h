@@ -91,6 +91,7 @@ private:
     bool loadList(const QStringList& list);
     // Waits up to seconds for the playing prompt to end; false when the time ran out first.
     bool waitForPrompt(int seconds);
+    bool waitForReadBack();
     void endMessageHold();
     void promptFailed(const QString& fileText);
     bool playMessagePrompt(const QString& path, const QString& fileText);
