@@ -93,10 +93,31 @@ sf_count_t memTell(void* user)
 
 SF_VIRTUAL_IO memoryIo{memLength, memSeek, memRead, memWrite, memTell};
 
-// Only WAV files reach libsndfile, which would otherwise also take a dozen other formats.
-bool looksLikeWav(const QByteArray& head)
+bool isChunkId(const char* id)
 {
-    return head.size() == 12 && (head.startsWith("RIFF") || head.startsWith("RF64")) && head.mid(8, 4) == "WAVE";
+    return std::all_of(id, id + 4, [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// Only WAV files reach libsndfile, which would otherwise also take a dozen other formats. libsndfile walks a
+// chunk by the size it declares: one that claims more than the file holds sends it counting through gigabytes
+// that are not there, so such a file is refused here. Only the sound data may run short (a recording cut off),
+// and sound written past the data size of a recording still open is no chunk.
+bool looksLikeWav(const char* bytes, qint64 size)
+{
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return false;
+    bool afterData = false;
+    for (qint64 pos = 12; pos + 8 <= size;) {
+        if (afterData && !isChunkId(bytes + pos))
+            return true;
+        const bool data = std::memcmp(bytes + pos, "data", 4) == 0;
+        const qint64 length = qFromLittleEndian<quint32>(bytes + pos + 4);
+        if (length > size - pos - 8)
+            return data;
+        afterData |= data;
+        pos += 8 + length + (length & 1);
+    }
+    return true;
 }
 
 struct SndFile {
@@ -114,24 +135,29 @@ struct SndFile {
     {
         // A plain file only: a pipe or a device named as a prompt would block or never end.
         QFile file(path);
-        if (path.isEmpty() || !QFileInfo(path).isFile() || file.size() > kMaxFileBytes
-            || !file.open(QIODevice::ReadOnly) || !looksLikeWav(file.read(12)))
+        if (path.isEmpty() || !QFileInfo(path).isFile() || file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
+            return false;
+        const uchar* mapped = file.map(0, file.size());
+        const bool wav = mapped && looksLikeWav(reinterpret_cast<const char*>(mapped), file.size());
+        if (mapped)
+            file.unmap(const_cast<uchar*>(mapped));
+        if (!wav)
             return false;
         handle = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
         return acceptable();
     }
     bool openRead(Memory& memory)
     {
-        if (memory.size > kMaxFileBytes || !looksLikeWav(QByteArray::fromRawData(memory.in, qsizetype(std::min<qint64>(memory.size, 12)))))
+        if (memory.size > kMaxFileBytes || !looksLikeWav(memory.in, memory.size))
             return false;
         handle = sf_open_virtual(&memoryIo, SFM_READ, &info, &memory);
         return acceptable();
     }
-    // A RIFF WAVE file (plain, extensible or its 64-bit form) of a shape a sound device can take.
+    // A RIFF WAVE file (plain or extensible) of a shape a sound device can take.
     bool acceptable() const
     {
         const int container = info.format & SF_FORMAT_TYPEMASK;
-        return handle && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64)
+        return handle && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX)
                && info.channels >= 1 && info.channels <= kMaxChannels && info.samplerate >= kMinRate
                && info.samplerate <= kMaxRate && info.frames >= 0;
     }

@@ -323,6 +323,8 @@ TEST(WavFile, OddButValidHeadersPlayAndBrokenOnesAreRefused)
         {"1 Hz", slowRate},
         {"cut inside the header", good.left(30)},
         {"RIFF of another kind", QByteArray(good).replace(8, 4, "AVI ")},
+        // A chunk claiming 4 GB in a small file: the library would count through all of it.
+        {"list chunk beyond the file", QByteArray(good).insert(12, QByteArray("LIST\x66\xff\xff\xff", 8) + QByteArray(64, '\xff'))},
     };
     for (const auto& b : broken)
         EXPECT_FALSE(WavFile::parse(b.bytes)) << b.name;
